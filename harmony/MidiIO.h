@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Presets.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// Standard MIDI File export of chord progressions and import of chords from any MIDI file.
+namespace MidiIO
+{
+// Writes the non-empty chords one bar each (format 1, one track, 960 PPQ, tempo event). Returns
+// true only when the file was written completely; on false no file is left behind.
+bool exportProgressionToFile (const std::array<Presets::Chord, Presets::NUM_SLOTS>& chords,
+                              double bpm,
+                              const juce::File& file);
+
+// Up to seven named chords from the note-ons of a MIDI file; empty when unreadable or chordless.
+std::vector<Presets::Chord> importChordsFromFile (const juce::File& file);
+} // namespace MidiIO

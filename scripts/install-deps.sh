@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the host checks need; only those missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config git
+    juce-modules-source          # JUCE 7 modules and its CMake package
+    libgtest-dev libgmock-dev    # unit tests
+    libbenchmark-dev             # benchmarks
+    clang-14 libclang-rt-14-dev  # libFuzzer and sanitizer runtimes
+    lv2-dev sordi liblilv-dev    # LV2 validation and the lilv test host
+    xvfb                         # a display for windowed tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

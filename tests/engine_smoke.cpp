@@ -1,0 +1,3 @@
+#include "engine/SonvexAudioProcessor.h"
+#include <gtest/gtest.h>
+TEST (Smoke, Constructs) { SonvexAudioProcessor p; EXPECT_EQ (p.getName(), juce::String ("Melvaro")); }
