@@ -1,0 +1,112 @@
+#include "EngineHarness.h"
+
+#include <algorithm>
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const
+{
+    if (! present)
+        return {};
+
+    PositionInfo info;
+    if (bpm)
+        info.setBpm (*bpm);
+    if (ppq)
+        info.setPpqPosition (*ppq);
+    info.setIsPlaying (playing);
+    return info;
+}
+
+EngineHarness::EngineHarness (double rate, int size, bool withPlayHead)
+    : sampleRate (rate), blockSize (size)
+{
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    if (withPlayHead)
+        processor.setPlayHead (&playHead);
+}
+
+void EngineHarness::setParam (const char* id, float plainValue)
+{
+    auto* parameter = processor.parameterTree.getParameter (id);
+    jassert (parameter != nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void EngineHarness::midi (int64_t time, const juce::MidiMessage& message)
+{
+    TimedEvent event { time, message };
+    auto at = std::upper_bound (pendingInput.begin(), pendingInput.end(), event,
+                                [] (const TimedEvent& a, const TimedEvent& b) { return a.time < b.time; });
+    pendingInput.insert (at, event);
+}
+
+void EngineHarness::noteOn (int64_t time, int note, int velocity, int channel)
+{
+    midi (time, juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity));
+}
+
+void EngineHarness::noteOff (int64_t time, int note, int channel)
+{
+    midi (time, juce::MidiMessage::noteOff (channel, note));
+}
+
+void EngineHarness::controller (int64_t time, int number, int value, int channel)
+{
+    midi (time, juce::MidiMessage::controllerEvent (channel, number, value));
+}
+
+void EngineHarness::runBlock (int numSamples)
+{
+    const int n = numSamples > 0 ? numSamples : blockSize;
+
+    juce::MidiBuffer midiBuffer;
+    auto due = std::find_if (pendingInput.begin(), pendingInput.end(),
+                             [this, n] (const TimedEvent& e) { return e.time >= clock + n; });
+    for (auto it = pendingInput.begin(); it != due; ++it)
+        midiBuffer.addEvent (it->message, (int) std::max<int64_t> (0, it->time - clock));
+    pendingInput.erase (pendingInput.begin(), due);
+
+    lastAudio.setSize (2, n, false, false, true);
+    processor.processBlock (lastAudio, midiBuffer);
+
+    for (const auto metadata : midiBuffer)
+        output.push_back ({ clock + metadata.samplePosition, metadata.getMessage() });
+
+    clock += n;
+    if (playHead.playing && playHead.ppq && playHead.bpm)
+        *playHead.ppq += n / (60.0 / *playHead.bpm * sampleRate);
+}
+
+void EngineHarness::runUntil (int64_t time)
+{
+    while (clock < time)
+        runBlock();
+}
+
+std::vector<TimedEvent> EngineHarness::noteOns() const
+{
+    std::vector<TimedEvent> result;
+    std::copy_if (output.begin(), output.end(), std::back_inserter (result), [] (const TimedEvent& e) { return e.isNoteOn(); });
+    return result;
+}
+
+std::vector<TimedEvent> EngineHarness::noteOffs() const
+{
+    std::vector<TimedEvent> result;
+    std::copy_if (output.begin(), output.end(), std::back_inserter (result), [] (const TimedEvent& e) { return e.isNoteOff(); });
+    return result;
+}
+
+std::map<std::pair<int, int>, int> EngineHarness::soundingNotes() const
+{
+    std::map<std::pair<int, int>, int> sounding;
+    for (const auto& e : output)
+    {
+        const auto key = std::make_pair (e.channel(), e.note());
+        if (e.isNoteOn())
+            ++sounding[key];
+        else if (e.isNoteOff())
+            sounding.erase (key);   // one note-off silences the note, however often it was struck
+    }
+    return sounding;
+}
