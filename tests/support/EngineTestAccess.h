@@ -20,6 +20,8 @@ struct EngineTestAccess
     static auto& orbitNoteOffs (P& p) { return p.orbitNoteOffs; }
     static auto& synthVoices (P& p) { return p.synthVoices; }
     static uint16_t chordToneMask (P& p) { return p.chordToneMask; }
+    static int nearestScaleTone (int note, int key, int scale) { return P::nearestScaleTone (note, key, scale); }
+    static int strumNoteDelaySamples (P& p) { return p.getStrumNoteDelaySamples(); }
     static const P::SlotRows& slotRows (P& p) { return p.slotRows.read(); }
     static const P::PlanetsRt& planetsRt (P& p) { return p.planetsRt.read(); }
     static void handleAsyncUpdate (P& p) { p.handleAsyncUpdate(); }
