@@ -335,7 +335,9 @@ void SonvexAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void SonvexAudioProcessor::releaseResources()
 {
-    pendingNoteOffs.clear();
+    // Hosts release and prepare again whenever they reconfigure: notes still sounding downstream
+    // get their note-offs at the start of the next block rather than hanging.
+    queueNoteOffsForCountedNotes();
     clearEngineLists();
 }
 

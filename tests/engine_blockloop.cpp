@@ -429,9 +429,10 @@ TEST (BlockLoop, OtherMessagesPassThroughUnchanged)
     EXPECT_TRUE (h.output[3].message.isChannelPressure());
 }
 
-// prepareToPlay sends the note-offs of notes left sounding at the start of the next block;
-// releaseResources drops them. Both empty the engine's lists.
-TEST (BlockLoop, PrepareToPlaySendsPendingNoteOffsAndReleaseResourcesDropsThem)
+// prepareToPlay and releaseResources both empty the engine's lists and send the note-offs of notes
+// left sounding at the start of the next block, so a host that releases and prepares again (a
+// reconfiguration) leaves no note hanging downstream.
+TEST (BlockLoop, PrepareToPlayAndReleaseResourcesSendNoteOffsOfSoundingNotesInTheNextBlock)
 {
     for (const bool prepare : { true, false })
     {
@@ -465,7 +466,7 @@ TEST (BlockLoop, PrepareToPlaySendsPendingNoteOffsAndReleaseResourcesDropsThem)
         const auto start = h.now() - 512;
         const std::vector<Out> sent { { start, 'f', 1, 40, 0 }, { start, 'f', 1, 60, 0 }, { start, 'f', 1, 64, 0 },
                                       { start, 'f', 1, 67, 0 }, { start, 'f', 3, 41, 0 } };
-        EXPECT_EQ (outputOf (h), prepare ? sent : std::vector<Out> {});
+        EXPECT_EQ (outputOf (h), sent);
         EXPECT_TRUE (Access::pendingNoteOffs (p).empty());
 
         h.clearOutput();
