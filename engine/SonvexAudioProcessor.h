@@ -338,7 +338,9 @@ private:
 
     //==============================================================================================
     // Block loop (BlockLoop.cpp), audio thread
+    void beginBlock (int numSamples);
     void readPlayHead();
+    void startOutput();
     void sendPendingNoteOffs();
     void collectInput (const juce::MidiBuffer& hostMidi);
     void drainInjectedNotes();
@@ -346,7 +348,11 @@ private:
     void processInput();
     void handleAllNotesOff (const juce::MidiMessage& controller, int pos);
     void recordTake();
-    void publishDisplayState();
+    void returnOutput (juce::MidiBuffer& hostMidi);
+    void publishSoundingNotes();
+    void publishHeldSlots();
+    void publishLastChord();
+    void queueNoteOffsForCountedNotes();   // every (channel, note) with a count, for the next block
     void clearEngineLists();   // held chords, melody, strum, note-off lists, figures, clocks, counts
     bool pushInjectedNote (const InjectedNote& entry, int minFree);
 
