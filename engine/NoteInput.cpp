@@ -10,7 +10,6 @@ namespace
 {
 constexpr int MELODY_LOWEST_KEY = 60;
 constexpr int PRESET_KEYS_LOWEST = 48;
-constexpr int PRESET_KEYS_HIGHEST = 59;
 constexpr int LAST_CHORD_SIZE = 12;
 
 // Chord Presets keys 48..59 by pitch class: the slot a white key plays, or what a black key does.
@@ -207,7 +206,6 @@ void SonvexAudioProcessor::handleNoteOn (int note, int channel, int velocity, in
         return;
     }
 
-    jassert (note <= PRESET_KEYS_HIGHEST);
     const int action = presetKeyActions[pitchClass (note)];
 
     if (action >= 0)

@@ -529,17 +529,15 @@ TEST (Strum, ReleaseMidStrumSendsOffsOnlyForSoundedNotes)
     const int64_t struck = 100;
     const int64_t released = struck + d + d / 2;
     h.noteOn (struck, 48);
-    h.runBlock();
-    const auto starts = plannedStarts (h, 0);
-    ASSERT_EQ (starts.size(), 4u);
-
     h.noteOff (released, 48);
     h.runUntil (released + 4 * d + 2048);
 
+    // Notes 60 64 67 71 fall due at struck + i * d: only those due before the release sound.
     std::vector<int> due;
-    for (const auto& s : starts)
-        if (s.time < released)
-            due.push_back (s.note);
+    const int notes[] = { 60, 64, 67, 71 };
+    for (int i = 0; i < 4; ++i)
+        if (struck + i * d < released)
+            due.push_back (notes[i]);
 
     EXPECT_EQ (sorted (notesOf (h.noteOns())), due);
     EXPECT_EQ (sorted (notesOf (h.noteOffs())), due);

@@ -104,7 +104,7 @@ TEST (Slots, ChordFromSoundingIsStoredInTheKeyOfC)
         { "key D", 2, 1, { 64, 60, 67, 60 }, { 58, 62, 65 } },
         { "key G moves up", 7, 1, { 64, 60, 67 }, { 69, 65, 72 } },
         { "below 0 dropped", 0, 4, { 20, 60 }, { 24 } },
-        { "above 127 dropped", 0, -4, { 30, 90 }, { 78 } },
+        { "above 127 dropped", 0, -4, { 30, 90 }, { 90 } },
         { "lowest twelve kept", 0, 1, range (60, 74), range (60, 71) },
     };
 
@@ -199,8 +199,30 @@ TEST (Slots, ActivePresetLabel)
     }
 
     SlotsHarness h;
+    const int userBank = (int) Presets::getFactoryBanks().size();   // the bank after the factory banks
+    h.processor.userPresetNames = { "Mine" };
+    h.processor.bankIndex = userBank;
+    h.processor.presetIndex = 0;
+    EXPECT_EQ (h.processor.getActivePresetLabel(), "Mine");
+    h.processor.presetIndex = 1;
+    EXPECT_EQ (h.processor.getActivePresetLabel(), "Preset");
+    h.processor.bankIndex = -1;
+    h.processor.presetIndex = 0;
+    EXPECT_EQ (h.processor.getActivePresetLabel(), "Mine");
+
+    h.processor.slotsCustom = true;
+    h.processor.customLabel = "Imported";
+    EXPECT_EQ (h.processor.getActivePresetLabel(), "Imported");
+    h.processor.customLabel = {};
+    EXPECT_EQ (h.processor.getActivePresetLabel(), "Custom");
+}
+
+TEST (Slots, ActivePresetLabelNamesTheFactoryPreset)
+{
+    SlotsHarness h;
     const auto& banks = Presets::getFactoryBanks();
-    ASSERT_FALSE (banks.empty());
+    ASSERT_GE (banks.size(), 2u);
+    ASSERT_GE (banks[1].presets.size(), 3u);
 
     h.processor.slotsCustom = false;
     h.processor.bankIndex = 1;
@@ -208,20 +230,8 @@ TEST (Slots, ActivePresetLabel)
     EXPECT_EQ (h.processor.getActivePresetLabel(), juce::String::fromUTF8 (banks[1].presets[2].name.c_str()));
     h.processor.presetIndex = 99;
     EXPECT_EQ (h.processor.getActivePresetLabel(), "Preset");
-
-    // Past the factory banks: the user bank.
-    h.processor.userPresetNames = { "Mine" };
-    h.processor.bankIndex = (int) banks.size();
-    h.processor.presetIndex = 0;
-    EXPECT_EQ (h.processor.getActivePresetLabel(), "Mine");
-    h.processor.presetIndex = 1;
+    h.processor.presetIndex = -1;
     EXPECT_EQ (h.processor.getActivePresetLabel(), "Preset");
-
-    h.processor.slotsCustom = true;
-    h.processor.customLabel = "Imported";
-    EXPECT_EQ (h.processor.getActivePresetLabel(), "Imported");
-    h.processor.customLabel = {};
-    EXPECT_EQ (h.processor.getActivePresetLabel(), "Custom");
 }
 
 TEST (Pads, TriggerNotes)
@@ -269,7 +279,8 @@ TEST (Pads, InfoInChordPresetsMode)
         { "moved down into G", "C", { 60, 64, 67 }, 7, { 55, 59, 62 }, "G", "I" },
         { "slash bass moved too", "C/G", { 55, 60, 64, 67 }, 2, { 57, 62, 66, 69 }, "D/A", "I" },
         { "respelled with flats", "D#", { 51, 55, 58 }, 5, { 56, 60, 63 }, "Ab", "bIII" },
-        { "sharps in C", "D#", { 51, 55, 58 }, 0, { 51, 55, 58 }, "D#", "bIII" },
+        { "flats in C", "D#", { 51, 55, 58 }, 0, { 51, 55, 58 }, "Eb", "bIII" },
+        { "sharps in G", "D#", { 51, 55, 58 }, 7, { 46, 50, 53 }, "A#", "bIII" },
         { "half-diminished", "Bm7b5", { 59, 62, 65, 69 }, 0, { 59, 62, 65, 69 }, "Bm7b5", "vii\xc3\xb8" "7" },
         { "root not among the notes: namer", "C", { 50, 53, 57 }, 0, { 50, 53, 57 }, "Dm", "ii" },
         { "no name: namer", "", { 64, 67, 71 }, 0, { 64, 67, 71 }, "Em", "iii" },

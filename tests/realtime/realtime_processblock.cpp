@@ -273,6 +273,8 @@ const Scenario scenarios[] = {
       scriptManyVoices, nullptr },
 };
 
+void PrintTo (const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
 class ProcessBlockRealtime : public ::testing::TestWithParam<Scenario>
 {
 };
