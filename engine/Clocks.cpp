@@ -36,12 +36,11 @@ int stepSamples (double bpm, double beatsPerStep, double sampleRate) noexcept
 // Where the arpeggiator or the sequencer stands inside one render window.
 struct StepClock
 {
-    bool running = false;
     bool hostSynced = false;
     double stepBeats = 0.0;
     int64_t hostStep = 0;   // host-synced: the grid step to look at next
     int length = 0;         // free-running: step length in samples
-    int next = 0;           // sample of the next step; the window's end when none falls inside it
+    int next = 0;           // sample of the next step; the window's end when none falls in it
 };
 
 // The earliest sample in pos..end at which an entry of a timed list is due (overdue ones at pos).
@@ -127,7 +126,6 @@ void SonvexAudioProcessor::renderUpTo (int target)
     auto startClock = [&] (bool running, double stepBeats, int64_t lastHostStep, int elapsed, int freeLength)
     {
         StepClock clock;
-        clock.running = running;
         clock.hostSynced = block.hostSync;
         clock.stepBeats = stepBeats;
         clock.next = end;
@@ -136,6 +134,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
 
         if (clock.hostSynced)
         {
+            // The step just before the cursor may still round onto it.
             clock.hostStep = std::max (lastHostStep + 1, firstHostStepAtOrAfter (cursor, stepBeats) - 1);
             findHostStep (clock, cursor);
         }
@@ -186,7 +185,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
     // note-off of the same note, which then never went out, and only in large blocks.
     for (int pos = cursor;;)
     {
-        int at = std::min ({ arpClock.next, seqClock.next,
+        const int at = std::min ({ arpClock.next, seqClock.next,
                              earliestDue (strumQueue, block.blockStart, pos, end),
                              earliestDue (seqNoteOffs, block.blockStart, pos, end),
                              earliestDue (orbitNoteOffs, block.blockStart, pos, end) });
@@ -202,7 +201,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
             return true;
         });
 
-        if (arpClock.running && arpClock.next == at)
+        if (arpClock.next == at)
         {
             if (arpClock.hostSynced)
                 arp.lastHostStep = arpClock.hostStep;
@@ -210,7 +209,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
             advance (arpClock);
         }
 
-        if (seqClock.running && seqClock.next == at)
+        if (seqClock.next == at)
         {
             if (seqClock.hostSynced)
             {

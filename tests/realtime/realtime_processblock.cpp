@@ -208,6 +208,32 @@ void scriptManyVoices (EngineHarness& h)
             press (h, t + k * 0.0005, 0.04, 18 + k, 30 + k * 3);
 }
 
+// Strum, sequencer and arpeggiator sounding together: a twelve-note strum still unfolding when a
+// held chord starts the sequencer, then the arpeggiator taking every later chord over three
+// octaves at 1/32, through the host's loop, tempo change and stop; both clocks are switched off
+// while they play.
+void scriptClocks (EngineHarness& h)
+{
+    press (h, 0.0, 0.9, 59);
+    press (h, 0.15, 0.8, 55);
+    int i = 0;
+    for (double t = 0.32; t < 0.95; t += 0.04, ++i)
+        press (h, t, 0.06 + (i % 3) * 0.03, 48 + (2 * i) % 10, 60 + (i * 13) % 60, 1 + i % 2);
+}
+
+void clocksBetweenBlocks (EngineHarness& h)
+{
+    transportBetweenBlocks (h);
+    if (onceAt (h, 0.1))
+        h.setParam ("seqOn", 1.0f);
+    if (onceAt (h, 0.3))
+        h.setParam ("arpOn", 1.0f);
+    if (onceAt (h, 0.85))
+        h.setParam ("seqOn", 0.0f);
+    if (onceAt (h, 0.9))
+        h.setParam ("arpOn", 0.0f);
+}
+
 struct Scenario
 {
     const char* name;
@@ -265,6 +291,17 @@ const Scenario scenarios[] = {
           h.processor.commitPlanets (eightPlanets (0));
       },
       scriptFigures, orbitBetweenBlocks },
+    { "StrumSequencerArpeggiator",
+      [] (EngineHarness& h) {
+          setSevenSlots (h);
+          h.setParam ("strumRate", 1.0f);
+          h.setParam ("humanize", 0.6f);
+          h.setParam ("seqPattern", 7.0f);
+          h.setParam ("arpRate", 3.0f);
+          h.setParam ("arpOctaves", 3.0f);
+          h.setParam ("arpPattern", 2.0f);
+      },
+      scriptClocks, clocksBetweenBlocks },
     { "HostTrafficAndResets", [] (EngineHarness& h) { setSevenSlots (h); }, scriptHostTraffic, nullptr },
     { "ScreenNotes", [] (EngineHarness& h) { setSevenSlots (h); }, scriptLiveScale, screenBetweenBlocks },
     { "FullTake", [] (EngineHarness& h) { setSevenSlots (h); }, scriptDenseNotes, takeBetweenBlocks },

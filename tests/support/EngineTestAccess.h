@@ -24,6 +24,8 @@ struct EngineTestAccess
     static uint16_t chordToneMask (P& p) { return p.chordToneMask; }
     static int nearestScaleTone (int note, int key, int scale) { return P::nearestScaleTone (note, key, scale); }
     static int strumNoteDelaySamples (P& p) { return p.getStrumNoteDelaySamples(); }
+    static int arpStepSamples (P& p) { return p.getArpStepSamples(); }
+    static int seqStepSamples (P& p) { return p.getSeqStepSamples(); }
     static const P::SlotRows& slotRows (P& p) { return p.slotRows.read(); }
     static const P::PlanetsRt& planetsRt (P& p) { return p.planetsRt.read(); }
     static const P::BlockContext& block (P& p) { return p.block; }
