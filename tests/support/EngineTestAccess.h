@@ -24,4 +24,5 @@ struct EngineTestAccess
     static const P::PlanetsRt& planetsRt (P& p) { return p.planetsRt.read(); }
     static void handleAsyncUpdate (P& p) { p.handleAsyncUpdate(); }
     static void timerCallback (P& p) { p.timerCallback(); }
+    static bool restorePending (P& p) { return p.restorePending.load(); }
 };
