@@ -17,9 +17,11 @@ constexpr int pentaMajor = 19;
 
 struct SlotsHarness : EngineHarness
 {
+    // Starts from seven empty slots with no label, not the factory preset a new instance loads.
     SlotsHarness (int mode = MODE_CHORD_PRESETS)
     {
         setParam ("mode", (float) mode);
+        processor.setSlots (nullptr, 0, {}, false);
     }
 
     void setKey (int key, int chordOctave = 1, int scale = majorScale)
