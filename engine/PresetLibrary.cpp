@@ -1,5 +1,6 @@
 // Factory and user presets: the user preset folders and files, loading a preset into the slots,
 // and stepping through a bank or the user list.
+#include "OutsideXml.h"
 #include "SonvexAudioProcessor.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ void SonvexAudioProcessor::loadUserPreset (int index)
 
     // Handles byte-order marks; text that is not UTF-8 is read as Windows-1252 rather than refused.
     const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-    const auto root = parseOutsideXml (text);
+    const auto root = OutsideXml::parse (text);
     if (root == nullptr || ! hasPresetRootTag (*root))
         return;
 

@@ -424,10 +424,6 @@ private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
 
-    // Text from a host or a preset file as XML, or nullptr when it is not XML that the
-    // framework's parser reads quietly (State.cpp).
-    static std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
-
     //==============================================================================================
     // Slots (Slots.cpp)
     void publishSlotRows();   // message thread: hands every slot's first 12 notes to the audio thread
