@@ -234,6 +234,11 @@ public:
     void loadUserPreset (int index);
     void stepPreset (int delta);
 
+    // The "notes" text of a preset file's SLOT and of a saved slot: decimal notes split at white
+    // space, each read as atoi does, 1..127 kept in order. The writer separates them by single spaces.
+    static std::vector<int> parseStoredNotes (const juce::String& text);
+    static juce::String formatStoredNotes (const std::vector<int>& notes);
+
     //==============================================================================================
     // Saved state (State.cpp)
 
@@ -418,6 +423,10 @@ private:
     // Timers and restore (PresetLibrary.cpp, State.cpp), message thread
     void timerCallback() override;
     void handleAsyncUpdate() override;
+
+    // Text from a host or a preset file as XML, or nullptr when it is not XML that the
+    // framework's parser reads quietly (State.cpp).
+    static std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
 
     //==============================================================================================
     // Slots (Slots.cpp)

@@ -37,4 +37,5 @@ struct EngineTestAccess
     static double& orbitClock (P& p) { return p.orbitClock; }
     static void handleAsyncUpdate (P& p) { p.handleAsyncUpdate(); }
     static void timerCallback (P& p) { p.timerCallback(); }
+    static bool restorePending (P& p) { return p.restorePending.load(); }
 };
