@@ -192,13 +192,15 @@ void BM_EverythingFlood (benchmark::State& state)
     runBlocks (state, h, flood);
 }
 
-// Cost against the number of notes in a 512-sample block, everything on: N keys pressed and
-// released inside each block, chord, melody and black keys in turn.
+// Cost against the number of notes in a 512-sample block, every generator on: N keys pressed and
+// released inside each block, chord, melody and black keys in turn. The preview synth is left off:
+// its cost is per sample and voice, not per event.
 void BM_NotesPerBlock (benchmark::State& state)
 {
     const int notes = (int) state.range (0);
     BenchHost h (512);
     configureEverything (h);
+    h.processor.previewSynthEnabled.store (false);
 
     const auto script = [notes] (BenchHost& host) {
         constexpr int keys[] = { 43, 64, 61, 48, 67, 66, 52, 71, 70, 55, 74, 63 };
