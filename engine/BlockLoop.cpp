@@ -26,6 +26,19 @@ void addToNoteMask (uint64_t (&mask)[2], int note) noexcept
     if (isMidiNote (note))
         mask[note >> 6] |= uint64_t (1) << (note & 63);
 }
+
+// Replaces the destination's events with the source's events from position 0 on, keeping the
+// destination's storage. MidiBuffer::addEvents searches the destination from its start for every
+// event it adds, which makes copying a busy block quadratic; a buffer keeps its events in time
+// order, so when none lies before 0 its bytes are copied whole, as MidiBuffer's own copy does.
+void copyEventsFromZero (juce::MidiBuffer& destination, const juce::MidiBuffer& source)
+{
+    destination.clear();
+    if (source.getFirstEventTime() >= 0)
+        destination.data.addArray (source.data.begin(), source.data.size());
+    else
+        destination.addEvents (source, 0, -1, 0);
+}
 } // namespace
 
 //==================================================================================================
@@ -131,8 +144,7 @@ void SonvexAudioProcessor::sendPendingNoteOffs()
 
 void SonvexAudioProcessor::collectInput (const juce::MidiBuffer& hostMidi)
 {
-    inputBuffer.clear();
-    inputBuffer.addEvents (hostMidi, 0, -1, 0);   // events before the block are dropped
+    copyEventsFromZero (inputBuffer, hostMidi);   // events before the block are dropped
 }
 
 void SonvexAudioProcessor::processInput()
@@ -162,8 +174,7 @@ void SonvexAudioProcessor::processInput()
 
 void SonvexAudioProcessor::returnOutput (juce::MidiBuffer& hostMidi)
 {
-    hostMidi.clear();
-    hostMidi.addEvents (outputBuffer, 0, -1, 0);
+    copyEventsFromZero (hostMidi, outputBuffer);
 }
 
 //==================================================================================================

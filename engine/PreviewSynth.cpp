@@ -46,6 +46,10 @@ void SonvexAudioProcessor::renderPreviewSynth (juce::AudioBuffer<float>& audio)
     const int numSamples = audio.getNumSamples();
     const int numChannels = audio.getNumChannels();
 
+    // Every channel carries the same sum, so the voices are mixed into the first channel alone
+    // (cleared at the block's start) and the others are copied from it once.
+    float* const mix = numChannels > 0 ? audio.getWritePointer (0) : nullptr;
+
     for (auto& voice : synthVoices)
     {
         if (voice.note < 0)
@@ -54,18 +58,24 @@ void SonvexAudioProcessor::renderPreviewSynth (juce::AudioBuffer<float>& audio)
         const double frequency = 440.0 * std::pow (2.0, (voice.note - 69) / 12.0);
         const auto increment = (float) (frequency / engineSampleRate);
         const float amplitude = voice.gain * VOICE_LEVEL;
+        float phase = voice.phase;
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float sample = std::sin (juce::MathConstants<float>::twoPi * voice.phase) * amplitude;
-            voice.phase += increment;
-            if (voice.phase >= 1.0f)
-                voice.phase -= 1.0f;
+            const float sample = std::sin (juce::MathConstants<float>::twoPi * phase) * amplitude;
+            phase += increment;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
 
-            for (int channel = 0; channel < numChannels; ++channel)
-                audio.addSample (channel, i, sample);
+            if (mix != nullptr)
+                mix[i] += sample;
         }
+
+        voice.phase = phase;
     }
+
+    for (int channel = 1; channel < numChannels; ++channel)
+        audio.copyFrom (channel, 0, audio, 0, 0, numSamples);
 
     audio.setNotClear();
 }
