@@ -193,8 +193,8 @@ struct MidiEvent
 class Instance
 {
 public:
-    Instance (const LilvPlugin* p, const Nodes& nodes, const Urids& u, UridMap& m, const HostFeatures& features, Report& report)
-        : plugin (p), urids (u), uridMap (m)
+    Instance (const LilvPlugin* plugin, const Nodes& nodes, const Urids& u, UridMap& m, const HostFeatures& features, Report& report)
+        : urids (u), uridMap (m)
     {
         instance = lilv_plugin_instantiate (plugin, sampleRate, features.get());
         if (! report.expect (instance != nullptr, "the plug-in instantiates"))
@@ -367,7 +367,6 @@ private:
         lv2_atom_forge_pop (&forge, &object);
     }
 
-    const LilvPlugin* plugin;
     const Urids& urids;
     UridMap& uridMap;
     LilvInstance* instance = nullptr;
