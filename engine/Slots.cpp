@@ -2,6 +2,37 @@
 #include "SonvexAudioProcessor.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace
+{
+int pitchClass (int note) noexcept
+{
+    return ((note % 12) + 12) % 12;
+}
+
+bool isMidiNote (int note) noexcept
+{
+    return note >= 0 && note <= 127;
+}
+
+// The root pitch class a chord name starts with (A..G with an optional # or b), -1 when none.
+// A word that merely begins with a pitch letter ("Custom", "Chord") is not a chord name: after
+// the root a chord name ends, or goes on with a mark, a number or one of the chord words.
+int rootOfName (const std::string& name)
+{
+    size_t pos = 0;
+    const int root = Presets::parsePitch (name, pos);
+    if (root < 0 || pos >= name.size() || ! std::isalpha ((unsigned char) name[pos]))
+        return root;
+
+    for (const char* word : { "m", "dim", "aug", "sus", "add" })
+        if (name.compare (pos, std::strlen (word), word) == 0)
+            return root;
+    return -1;
+}
+} // namespace
 
 int SonvexAudioProcessor::slotOffset (int key, int chordOctave) noexcept
 {
@@ -52,10 +83,171 @@ void SonvexAudioProcessor::publishSlotRows()
     slotRows.publish();
 }
 
-void SonvexAudioProcessor::setSlotChordFromSounding (int, const std::vector<int>&) {}
-void SonvexAudioProcessor::stashCurrentSlots() {}
-juce::String SonvexAudioProcessor::getActivePresetLabel() const { return {}; }
-std::vector<int> SonvexAudioProcessor::getSlotNotes (int) const { return {}; }
-Presets::Chord SonvexAudioProcessor::makeLiveChordForDegree (int) const { return {}; }
-int SonvexAudioProcessor::getPadTriggerNote (int) const { return 48; }
-SonvexAudioProcessor::PadInfo SonvexAudioProcessor::getPadInfo (int) const { return {}; }
+void SonvexAudioProcessor::setSlotChordFromSounding (int slot, const std::vector<int>& soundingNotes)
+{
+    if (slot < 0 || slot >= Presets::NUM_SLOTS)
+        return;
+
+    const int offset = slotOffset();
+    std::vector<int> stored;
+    for (int note : soundingNotes)
+        if (isMidiNote (note - offset))
+            stored.push_back (note - offset);
+
+    std::sort (stored.begin(), stored.end());
+    stored.erase (std::unique (stored.begin(), stored.end()), stored.end());
+    if (stored.size() > 12)
+        stored.resize (12);
+
+    auto& chord = slots[(size_t) slot];
+    chord.name = Presets::nameChordImpl (stored, -1, false);
+    chord.notes = std::move (stored);
+    publishSlotRows();
+    slotsCustom = true;
+
+    // Repeated edits keep the first "Edited (...)" label rather than nesting it.
+    if (! customLabel.startsWith ("Edited"))
+        customLabel = "Edited (" + getActivePresetLabel() + ")";
+
+    writeSlotsToState();
+}
+
+void SonvexAudioProcessor::stashCurrentSlots()
+{
+    stashedSlots.chords = slots;
+    stashedSlots.label = customLabel;
+    stashedSlots.custom = slotsCustom;
+    stashedSlots.bankIndex = bankIndex.load();
+    stashedSlots.presetIndex = presetIndex.load();
+    stashedSlots.present = true;
+}
+
+juce::String SonvexAudioProcessor::getActivePresetLabel() const
+{
+    if (readInt (params.mode) == MODE_CHORD_PRESETS)
+    {
+        if (slotsCustom)
+            return customLabel.isNotEmpty() ? customLabel : juce::String ("Custom");
+
+        const int bank = bankIndex.load();
+        const int preset = presetIndex.load();
+        const auto& banks = Presets::getFactoryBanks();
+
+        if (bank >= 0 && bank < (int) banks.size())
+        {
+            const auto& presets = banks[(size_t) bank].presets;
+            if (preset >= 0 && preset < (int) presets.size())
+                return juce::String::fromUTF8 (presets[(size_t) preset].name.c_str());
+            return "Preset";
+        }
+
+        return juce::isPositiveAndBelow (preset, userPresetNames.size()) ? userPresetNames[preset] : juce::String ("Preset");
+    }
+
+    const int key = pitchClass (readInt (params.key));
+    const bool flats = Presets::spellWithFlats (key, readInt (params.scale));
+    return "Live " + juce::String::fromUTF8 (Presets::pitchClassName (key, flats).c_str());
+}
+
+std::vector<int> SonvexAudioProcessor::getSlotNotes (int slot) const
+{
+    std::vector<int> notes;
+    if (slot < 0 || slot >= Presets::NUM_SLOTS)
+        return notes;
+
+    const int offset = slotOffset();
+    for (int note : slots[(size_t) slot].notes)
+        if (isMidiNote (note + offset))
+            notes.push_back (note + offset);
+    return notes;
+}
+
+Presets::Chord SonvexAudioProcessor::makeLiveChordForDegree (int degree) const
+{
+    const auto live = readLiveChordParams();
+    const auto& row = MusicTheory::getScaleDef (live.scale);
+    const int index = ((degree % row.count) + row.count) % row.count;
+    const int note = (live.key + row.intervals[index]) % 12 + 48;
+
+    int notes[16];
+    int chordDegree = -1, root = -1;
+    const int count = buildLiveChord (note, live, notes, 16, chordDegree, root);
+
+    Presets::Chord chord;
+    if (count == 0)
+        return chord;
+
+    chord.notes.assign (notes, notes + count);
+    std::sort (chord.notes.begin(), chord.notes.end());
+    chord.name = Presets::nameChordImpl (chord.notes, pitchClass (root), Presets::spellWithFlats (live.key, live.scale));
+    return chord;
+}
+
+int SonvexAudioProcessor::getPadTriggerNote (int pad) const
+{
+    // The white keys C..B from 48, which the engine maps back to the slots.
+    static constexpr int presetTriggers[Presets::NUM_SLOTS] = { 48, 50, 52, 53, 55, 57, 59 };
+
+    if (readInt (params.mode) == MODE_CHORD_PRESETS)
+        return presetTriggers[std::clamp (pad, 0, Presets::NUM_SLOTS - 1)];
+
+    // A key of this degree's pitch class below 60 plays the degree's chord.
+    const int key = std::clamp (readInt (params.key), 0, 11);
+    const auto& row = MusicTheory::getScaleDef (readInt (params.scale));
+    return (key + row.intervals[((pad % row.count) + row.count) % row.count]) % 12 + 48;
+}
+
+SonvexAudioProcessor::PadInfo SonvexAudioProcessor::getPadInfo (int pad) const
+{
+    PadInfo info;
+    if (pad < 0 || pad >= Presets::NUM_SLOTS)
+        return info;
+
+    const int key = std::clamp (readInt (params.key), 0, 11);
+    std::string name;
+    int root = -1;
+
+    if (readInt (params.mode) == MODE_CHORD_PRESETS)
+    {
+        const auto sounding = getSlotNotes (pad);
+        if (sounding.empty())
+            return info;
+
+        info.notes = sounding;
+        std::sort (info.notes.begin(), info.notes.end());
+
+        const bool flats = Presets::spellWithFlats (key, readInt (params.scale));
+        const auto& slot = slots[(size_t) pad];
+        const int storedRoot = rootOfName (slot.name);
+        const bool rootIsPlayed = storedRoot >= 0
+                                  && std::any_of (slot.notes.begin(), slot.notes.end(),
+                                                  [storedRoot] (int n) { return pitchClass (n) == storedRoot; });
+
+        // A stored name whose root is among the notes keeps its spelling, moved to the key;
+        // anything else ("Custom", no name, a root not played) is named afresh from the notes.
+        if (rootIsPlayed)
+        {
+            name = Presets::transposeChordName (slot.name, slotShift (key), flats);
+            root = pitchClass (storedRoot + slotShift (key));
+        }
+        else
+        {
+            name = Presets::nameChordImpl (sounding, -1, flats);
+            root = rootOfName (name);
+        }
+    }
+    else
+    {
+        auto chord = makeLiveChordForDegree (pad);
+        if (chord.notes.empty())
+            return info;
+
+        info.notes = std::move (chord.notes);
+        name = chord.name;
+        root = rootOfName (name);
+    }
+
+    info.name = juce::String::fromUTF8 (name.c_str());
+    info.roman = juce::String::fromUTF8 (Presets::romanNumeral (root, key, info.notes).c_str());
+    return info;
+}

@@ -234,6 +234,11 @@ public:
     void loadUserPreset (int index);
     void stepPreset (int delta);
 
+    // The "notes" text of a preset file's SLOT and of a saved slot: decimal notes split at white
+    // space, each read as atoi does, 1..127 kept in order. The writer separates them by single spaces.
+    static std::vector<int> parseStoredNotes (const juce::String& text);
+    static juce::String formatStoredNotes (const std::vector<int>& notes);
+
     //==============================================================================================
     // Saved state (State.cpp)
 
@@ -338,7 +343,9 @@ private:
 
     //==============================================================================================
     // Block loop (BlockLoop.cpp), audio thread
+    void beginBlock (int numSamples);
     void readPlayHead();
+    void startOutput();
     void sendPendingNoteOffs();
     void collectInput (const juce::MidiBuffer& hostMidi);
     void drainInjectedNotes();
@@ -346,7 +353,11 @@ private:
     void processInput();
     void handleAllNotesOff (const juce::MidiMessage& controller, int pos);
     void recordTake();
-    void publishDisplayState();
+    void returnOutput (juce::MidiBuffer& hostMidi);
+    void publishSoundingNotes();
+    void publishHeldSlots();
+    void publishLastChord();
+    void queueNoteOffsForCountedNotes();   // every (channel, note) with a count, for the next block
     void clearEngineLists();   // held chords, melody, strum, note-off lists, figures, clocks, counts
     bool pushInjectedNote (const InjectedNote& entry, int minFree);
 
@@ -412,6 +423,10 @@ private:
     // Timers and restore (PresetLibrary.cpp, State.cpp), message thread
     void timerCallback() override;
     void handleAsyncUpdate() override;
+
+    // Text from a host or a preset file as XML, or nullptr when it is not XML that the
+    // framework's parser reads quietly (State.cpp).
+    static std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
 
     //==============================================================================================
     // Slots (Slots.cpp)

@@ -19,6 +19,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() co
 EngineHarness::EngineHarness (double rate, int size, bool withPlayHead)
     : sampleRate (rate), blockSize (size)
 {
+    hostMidi.ensureSize (SonvexAudioProcessor::ENGINE_MIDI_BUFFER_BYTES);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
     if (withPlayHead)
@@ -59,17 +60,21 @@ void EngineHarness::runBlock (int numSamples)
 {
     const int n = numSamples > 0 ? numSamples : blockSize;
 
-    juce::MidiBuffer midiBuffer;
+    hostMidi.clear();
     auto due = std::find_if (pendingInput.begin(), pendingInput.end(),
                              [this, n] (const TimedEvent& e) { return e.time >= clock + n; });
     for (auto it = pendingInput.begin(); it != due; ++it)
-        midiBuffer.addEvent (it->message, (int) std::max<int64_t> (0, it->time - clock));
+        hostMidi.addEvent (it->message, (int) std::max<int64_t> (0, it->time - clock));
     pendingInput.erase (pendingInput.begin(), due);
 
     lastAudio.setSize (2, n, false, false, true);
-    processor.processBlock (lastAudio, midiBuffer);
+    if (beforeProcess)
+        beforeProcess();
+    processor.processBlock (lastAudio, hostMidi);
+    if (afterProcess)
+        afterProcess();
 
-    for (const auto metadata : midiBuffer)
+    for (const auto metadata : hostMidi)
         output.push_back ({ clock + metadata.samplePosition, metadata.getMessage() });
 
     clock += n;

@@ -6,6 +6,7 @@
 #include "engine/SonvexAudioProcessor.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -21,6 +22,29 @@ struct TestPlayHead : juce::AudioPlayHead
     bool playing = false;
 
     juce::Optional<PositionInfo> getPosition() const override;
+};
+
+// Processors constructed while this object lives believe they run inside the given wrapper, as
+// the framework's wrappers arrange (tests otherwise run as wrapperType_Undefined).
+struct ScopedWrapperType
+{
+    explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
+        : previous (juce::PluginHostType::jucePlugInClientCurrentWrapperType)
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+
+    ~ScopedWrapperType()
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = previous;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+
+    ScopedWrapperType (const ScopedWrapperType&) = delete;
+    ScopedWrapperType& operator= (const ScopedWrapperType&) = delete;
+
+    juce::AudioProcessor::WrapperType previous;
 };
 
 // One MIDI event with its absolute sample time (block start + position).
@@ -63,6 +87,10 @@ public:
 
     int64_t now() const { return clock; }
 
+    // Called right before and right after each processBlock call, empty by default (for instance
+    // to watch what happens on the audio thread and nowhere else).
+    std::function<void()> beforeProcess, afterProcess;
+
     // Everything the engine sent so far, in order, at absolute sample times.
     std::vector<TimedEvent> output;
     // Audio of the last block.
@@ -78,5 +106,6 @@ public:
 
 private:
     std::vector<TimedEvent> pendingInput;   // sorted by time
+    juce::MidiBuffer hostMidi;              // reused, with room reserved, as a host does
     int64_t clock = 0;
 };

@@ -6,6 +6,8 @@
 struct EngineTestAccess
 {
     using P = SonvexAudioProcessor;
+    using BlockParams = P::BlockParams;
+    using BlockContext = P::BlockContext;
 
     static auto& heldChords (P& p) { return p.heldChords; }
     static auto& melodyEntries (P& p) { return p.melodyEntries; }
@@ -20,8 +22,20 @@ struct EngineTestAccess
     static auto& orbitNoteOffs (P& p) { return p.orbitNoteOffs; }
     static auto& synthVoices (P& p) { return p.synthVoices; }
     static uint16_t chordToneMask (P& p) { return p.chordToneMask; }
+    static int nearestScaleTone (int note, int key, int scale) { return P::nearestScaleTone (note, key, scale); }
+    static int strumNoteDelaySamples (P& p) { return p.getStrumNoteDelaySamples(); }
+    static int arpStepSamples (P& p) { return p.getArpStepSamples(); }
+    static int seqStepSamples (P& p) { return p.getSeqStepSamples(); }
     static const P::SlotRows& slotRows (P& p) { return p.slotRows.read(); }
     static const P::PlanetsRt& planetsRt (P& p) { return p.planetsRt.read(); }
+    static const P::BlockContext& block (P& p) { return p.block; }
+    static P::BlockParams readBlockParams (P& p) { return p.readBlockParams(); }
+    static bool standaloneMidiOpenerRunning (P& p) { return p.standaloneMidiOpener.isRunning(); }
+    static double engineSampleRate (P& p) { return p.engineSampleRate; }
+    static int64_t sampleCounter (P& p) { return p.sampleCounter; }
+    static double takeClock (P& p) { return p.takeClock; }
+    static double& orbitClock (P& p) { return p.orbitClock; }
     static void handleAsyncUpdate (P& p) { p.handleAsyncUpdate(); }
     static void timerCallback (P& p) { p.timerCallback(); }
+    static bool restorePending (P& p) { return p.restorePending.load(); }
 };

@@ -1,0 +1,557 @@
+// The saved state: the host's save and load, the restore of slots and planets, and what a load
+// from outside may carry.
+#include "support/EngineTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Access = EngineTestAccess;
+using P = SonvexAudioProcessor;
+
+juce::MemoryBlock save (P& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+// A host load followed by the restore on the message thread.
+void load (P& p, const void* data, size_t size)
+{
+    p.setStateInformation (data, (int) size);
+    Access::handleAsyncUpdate (p);
+}
+
+void load (P& p, const juce::MemoryBlock& block) { load (p, block.getData(), block.getSize()); }
+
+// The host blob around a text: "VC2!", the length, the text, a closing 0.
+std::string blobOf (const std::string& text)
+{
+    std::string blob = "VC2!";
+    const auto length = (uint32_t) text.size();
+    for (int i = 0; i < 4; ++i)
+        blob += (char) ((length >> (8 * i)) & 0xff);
+    return blob + text + '\0';
+}
+
+void load (P& p, const std::string& blob) { load (p, blob.data(), blob.size()); }
+
+std::string savedText (P& p)
+{
+    const auto block = save (p);
+    return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+}
+
+void setParam (P& p, const char* id, float plainValue)
+{
+    auto* parameter = p.parameterTree.getParameter (id);
+    ASSERT_NE (parameter, nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+float paramValue (P& p, const char* id)
+{
+    return p.parameterTree.getRawParameterValue (id)->load();
+}
+
+std::vector<Presets::Chord> slotsOf (const P& p) { return { p.slots.begin(), p.slots.end() }; }
+
+std::vector<Presets::Chord> factoryChords (int bank, int preset)
+{
+    const auto& chords = Presets::getFactoryBanks()[(size_t) bank].presets[(size_t) preset].chords;
+    return { chords.begin(), chords.end() };
+}
+
+juce::String factoryName (int bank, int preset)
+{
+    return juce::String (Presets::getFactoryBanks()[(size_t) bank].presets[(size_t) preset].name);
+}
+
+juce::File userFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Vantrel/Melvaro/Presets");
+}
+
+void writeUserPreset (const juce::String& fileName, const std::string& text)
+{
+    userFolder().createDirectory();
+    userFolder().getChildFile (fileName).replaceWithData (text.data(), text.size());
+}
+
+// Checks that nothing the audio thread reads holds garbage.
+void expectSaneAudioCopies (P& p)
+{
+    const auto& rows = Access::slotRows (p);
+    for (int s = 0; s < Presets::NUM_SLOTS; ++s)
+    {
+        ASSERT_GE (rows.slotNoteCountRt[s], 0);
+        ASSERT_LE (rows.slotNoteCountRt[s], 12);
+        for (int i = 0; i < rows.slotNoteCountRt[s]; ++i)
+        {
+            ASSERT_GE (rows.slotNotesRt[s][i], 1);
+            ASSERT_LE (rows.slotNotesRt[s][i], 127);
+        }
+    }
+
+    const auto& rt = Access::planetsRt (p);
+    for (int i = 0; i < Orbital::NUM_PLANETS; ++i)
+    {
+        ASSERT_GE (rt.ring[i], 0);
+        ASSERT_LE (rt.ring[i], 5);
+        ASSERT_LE (rt.degree[i], 192);
+        ASSERT_TRUE (rt.phaseFrac[i] >= 0.0f && rt.phaseFrac[i] <= 1.0f);
+        ASSERT_TRUE (rt.vel[i] >= 0.05f && rt.vel[i] <= 1.0f);
+    }
+
+    for (auto* parameter : p.getParameters())
+        ASSERT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (32);
+}
+
+class SavedState : public ::testing::Test
+{
+protected:
+    void SetUp() override { removeUserFolders(); }
+    void TearDown() override { removeUserFolders(); }
+
+    static void removeUserFolders()
+    {
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Vantrel").deleteRecursively();
+    }
+};
+} // namespace
+
+TEST_F (SavedState, FactoryPresetParametersPlanetsAndEditorWidthComeBack)
+{
+    P a;
+    setParam (a, "key", 7);
+    setParam (a, "humanize", 0.37f);
+    setParam (a, "arpOn", 1);
+    setParam (a, "chordNotes", 6);
+    a.loadFactoryPreset (2, 4);
+
+    auto planets = a.planets;
+    planets[0].phase = 0.3f;
+    planets[1].vel = 0.65f;
+    planets[5] = { true, 9, 4, 0.125f, 0.1f, -1 };
+    a.commitPlanets (planets);
+    {
+        const juce::ScopedLock lock (a.getStateLock());
+        a.parameterTree.state.setProperty ("editorWidth", 1234, nullptr);
+    }
+
+    P b;
+    load (b, save (a));
+
+    for (int i = 0; i < a.getParameters().size(); ++i)
+        EXPECT_EQ (b.getParameters()[i]->getValue(), a.getParameters()[i]->getValue()) << i;
+    EXPECT_EQ (slotsOf (b), factoryChords (2, 4));
+    EXPECT_EQ (b.customLabel, factoryName (2, 4));
+    EXPECT_FALSE (b.slotsCustom);
+    EXPECT_EQ (b.bankIndex.load(), 2);
+    EXPECT_EQ (b.presetIndex.load(), 4);
+    EXPECT_EQ (b.planets, planets);
+    EXPECT_EQ (b.planetsVersion.load(), 2);
+    EXPECT_EQ (b.getSavedEditorWidth(), 1234);
+    EXPECT_TRUE (b.onboardingSeen.load());
+    EXPECT_FALSE (Access::restorePending (b));
+    EXPECT_EQ (savedText (b), savedText (a));
+}
+
+TEST_F (SavedState, PresetSlotsAreLoadedAgainNotReadBack)
+{
+    P p;
+    load (p, blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Melvaro bankIndex=\"2\" presetIndex=\"4\" slotsCustom=\"0\">"
+                     "<SLOTS><SLOT name=\"stale\" notes=\"1 2 3\"/></SLOTS></Melvaro>"));
+
+    EXPECT_EQ (slotsOf (p), factoryChords (2, 4));
+    const auto saved = p.parameterTree.copyState().getChildWithName ("SLOTS");
+    ASSERT_EQ (saved.getNumChildren(), 7);
+    EXPECT_EQ (saved.getChild (0).getProperty ("name").toString(), juce::String (factoryChords (2, 4)[0].name));
+}
+
+TEST_F (SavedState, CustomSlotsComeBackWithLabelAndPosition)
+{
+    P a;
+    const juce::String degreeName (juce::CharPointer_UTF8 ("C\xc2\xb0 & <ø>"));
+    const Presets::Chord chords[] = { { "Am7", { 57, 60, 64, 67 } }, { degreeName.toStdString(), { 48, 51, 54 } }, { "", {} },
+                                      { "Big", { 36, 40, 43, 47, 50, 53, 57, 60, 64, 67, 71, 74, 77, 81 } } };
+    a.setSlots (chords, 4, "My \"Set\"", true);
+    a.bankIndex.store (6);
+    a.presetIndex.store (3);
+    a.writeSlotsToState();
+
+    P b;
+    load (b, save (a));
+    EXPECT_EQ (slotsOf (b), slotsOf (a));
+    EXPECT_EQ (b.customLabel, "My \"Set\"");
+    EXPECT_TRUE (b.slotsCustom);
+    EXPECT_EQ (b.bankIndex.load(), 6);
+    EXPECT_EQ (b.presetIndex.load(), 3);
+    EXPECT_EQ (Access::slotRows (b).slotNoteCountRt[3], 12);
+}
+
+TEST_F (SavedState, CustomStateReadsUpToSevenChildrenOfAnyTypeAndDefaultsTheLabel)
+{
+    P p;
+    load (p, blobOf ("<Melvaro slotsCustom=\"1\" bankIndex=\"-4\" presetIndex=\"99\"><SLOTS>"
+                     "<SLOT name=\"A\" notes=\"57 61 64\"/><OTHER name=\"B\" notes=\"59\"/><SLOT notes=\"60 junk 0 61\"/>"
+                     "</SLOTS></Melvaro>"));
+
+    const std::vector<Presets::Chord> expected = { { "A", { 57, 61, 64 } }, { "B", { 59 } }, { "", { 60, 61 } }, {}, {}, {}, {} };
+    EXPECT_EQ (slotsOf (p), expected);
+    EXPECT_EQ (p.customLabel, "Custom");
+    EXPECT_TRUE (p.slotsCustom);
+    EXPECT_EQ (p.bankIndex.load(), -4);   // stored as read
+    EXPECT_EQ (p.presetIndex.load(), 99);
+    EXPECT_EQ (p.parameterTree.copyState().getChildWithName ("SLOTS").getNumChildren(), 3);   // not rewritten
+
+    // Stepping from there stays inside the banks.
+    p.stepPreset (1);
+    EXPECT_EQ (p.bankIndex.load(), 0);
+    EXPECT_EQ (p.presetIndex.load(), 0);
+}
+
+TEST_F (SavedState, CustomWithoutSlotsFallsBackToThePosition)
+{
+    for (const char* slots : { "", "<SLOTS/>" })
+    {
+        P p;
+        load (p, blobOf (std::string ("<Melvaro slotsCustom=\"1\" bankIndex=\"3\" presetIndex=\"7\" customLabel=\"Lost\">") + slots + "</Melvaro>"));
+        EXPECT_EQ (slotsOf (p), factoryChords (3, 7)) << slots;
+        EXPECT_FALSE (p.slotsCustom);
+        EXPECT_EQ (p.customLabel, factoryName (3, 7));
+    }
+}
+
+TEST_F (SavedState, UserPresetSlotsComeBackFromTheFileOrFallBack)
+{
+    writeUserPreset ("A.mlvpreset", "<MELVARO_PRESET name=\"A\"><SLOT name=\"C\" notes=\"48 52 55\"/></MELVARO_PRESET>");
+    writeUserPreset ("B.mlvpreset", "<MELVARO_PRESET name=\"B\"><SLOT name=\"D\" notes=\"50 54 57\"/></MELVARO_PRESET>");
+
+    P a;
+    a.refreshUserPresetList();
+    a.loadUserPreset (1);
+    const auto blob = save (a);
+
+    P b;
+    load (b, blob);
+    EXPECT_EQ (b.slots[0], (Presets::Chord { "D", { 50, 54, 57 } }));
+    EXPECT_EQ (b.customLabel, "B");
+    EXPECT_EQ (b.bankIndex.load(), 10);
+    EXPECT_EQ (b.presetIndex.load(), 1);
+    EXPECT_EQ (b.userPresetNames, juce::StringArray ({ "A", "B" }));
+
+    // The file now fails to load: the slots stay as they were (a fresh instance: factory 0 of 0).
+    writeUserPreset ("B.mlvpreset", "not xml");
+    P c;
+    load (c, blob);
+    EXPECT_EQ (slotsOf (c), factoryChords (0, 0));
+    EXPECT_EQ (c.bankIndex.load(), 0);
+
+    // Past the end of the list: factory preset 0 of bank 0.
+    userFolder().getChildFile ("B.mlvpreset").deleteFile();
+    P d;
+    d.loadFactoryPreset (4, 4);
+    load (d, blob);
+    EXPECT_EQ (slotsOf (d), factoryChords (0, 0));
+    EXPECT_EQ (d.bankIndex.load(), 0);
+    EXPECT_EQ (d.presetIndex.load(), 0);
+}
+
+TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
+{
+    P source;
+    setParam (source, "key", 3);
+    const auto good = savedText (source);
+    auto lowerCase = good;
+    lowerCase.replace (lowerCase.find ("<Melvaro"), 8, "<melvaro");
+    lowerCase.replace (lowerCase.rfind ("</Melvaro"), 9, "</melvaro");
+
+    auto withLength = [] (std::string blob, uint32_t length) {
+        for (int i = 0; i < 4; ++i)
+            blob[(size_t) (4 + i)] = (char) ((length >> (8 * i)) & 0xff);
+        return blob;
+    };
+
+    struct Case { const char* what; std::string blob; bool accepted; };
+    const Case cases[] = {
+        { "the saved state", blobOf (good), true },
+        { "root in lower case", blobOf (lowerCase), true },
+        { "length past the end", withLength (blobOf (good), 1u << 30), true },
+        { "eight bytes", blobOf (good).substr (0, 8), false },
+        { "other magic", "VC3!" + blobOf (good).substr (4), false },
+        { "zero length", withLength (blobOf (good), 0), false },
+        { "length with the top bit set", withLength (blobOf (good), 0x80000010u), false },
+        { "text that does not parse", blobOf ("<Melvaro bankIndex=\"3\""), false },
+        { "another root", blobOf ("<Sonvex bankIndex=\"3\"/>"), false },
+        { "invalid UTF-8", blobOf ("<Melvaro customLabel=\"\xff\xfe\"/>"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        P p;
+        setParam (p, "key", 9);
+        p.loadFactoryPreset (1, 1);
+        const auto before = savedText (p);
+
+        p.setStateInformation (c.blob.data(), (int) c.blob.size());
+        EXPECT_EQ (Access::restorePending (p), c.accepted);
+        EXPECT_EQ (p.onboardingSeen.load(), c.accepted);
+        Access::handleAsyncUpdate (p);
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (paramValue (p, "key"), 3.0f);
+            EXPECT_EQ (p.parameterTree.state.getType().toString(), "Melvaro");
+            EXPECT_EQ (slotsOf (p), factoryChords (0, 0));
+        }
+        else
+        {
+            EXPECT_EQ (paramValue (p, "key"), 9.0f);
+            EXPECT_EQ (slotsOf (p), factoryChords (1, 1));
+            EXPECT_EQ (savedText (p), before);
+        }
+    }
+}
+
+TEST_F (SavedState, PlanetsComeBackWithDefaultsForWhatIsMissing)
+{
+    P p;
+    const int version = p.planetsVersion.load();
+    load (p, blobOf ("<Melvaro><PLANETS><PLANET active=\"1\" degree=\"4\" ring=\"9\" phase=\"0.75\" oct=\"-2\"/>"
+                     "<OTHER active=\"true\" vel=\"0.3\"/></PLANETS></Melvaro>"));
+
+    Orbital::Planets expected {};
+    expected[0] = { true, 4, 9, 0.75f, 0.8f, -2 };
+    expected[1] = { true, 0, 3, 0.0f, 0.3f, 0 };
+    EXPECT_EQ (p.planets, expected);
+    EXPECT_EQ (p.planetsVersion.load(), version + 1);
+
+    const auto& rt = Access::planetsRt (p);
+    EXPECT_EQ (rt.ring[0], 5);
+    EXPECT_EQ (rt.octSign[0], -1);
+    EXPECT_EQ (rt.active[2], 0);
+    EXPECT_EQ (p.parameterTree.copyState().getChildWithName ("PLANETS").getNumChildren(), 8);
+}
+
+TEST_F (SavedState, WithoutPlanetsTheCurrentOnesStayAndAreSavedAgain)
+{
+    P p;
+    auto planets = p.planets;
+    planets[6] = { true, 5, 0, 0.5f, 0.4f, 1 };
+    p.commitPlanets (planets);
+    const int version = p.planetsVersion.load();
+
+    load (p, blobOf ("<Melvaro bankIndex=\"1\"/>"));
+    EXPECT_EQ (p.planets, planets);
+    EXPECT_EQ (p.planetsVersion.load(), version);
+
+    P fresh;
+    load (fresh, save (p));
+    EXPECT_EQ (fresh.planets, planets);
+}
+
+TEST_F (SavedState, HostileValuesAreStoredWithoutOverflowAndNeverReachTheEngine)
+{
+    const std::string text =
+        "<Melvaro slotsCustom=\"1\" bankIndex=\"-2147483648\" presetIndex=\"99999999999\" editorWidth=\"-99999999999\">"
+        "<SLOTS><SLOT name=\"x\" notes=\"60 99999999999 -2147483648\"/></SLOTS><PLANETS>"
+        "<PLANET active=\"1\" degree=\"99999999999\" ring=\"-99999999999\" phase=\"nan\" vel=\"inf\" oct=\"5\"/>"
+        "<PLANET active=\"1\" phase=\"-inf\" vel=\"nan\"/>"
+        "<PLANET active=\"1\" phase=\"1e300\" vel=\"-1e300\" degree=\"-2147483648\"/>"
+        "</PLANETS><PARAM id=\"humanize\" value=\"nan\"/><PARAM id=\"key\" value=\"inf\"/>"
+        "<PARAM id=\"chordNotes\" value=\"-inf\"/></Melvaro>";
+
+    P p;
+    load (p, blobOf (text));
+    EXPECT_EQ (p.bankIndex.load(), INT_MIN);
+    EXPECT_EQ (p.presetIndex.load(), INT_MAX);
+    EXPECT_EQ (p.getSavedEditorWidth(), INT_MIN);
+    EXPECT_EQ (p.slots[0].notes, std::vector<int> ({ 60 }));
+
+    // The planets keep what the state says; the engine's copy is clamped.
+    EXPECT_EQ (p.planets[0].degree, INT_MAX);
+    EXPECT_EQ (p.planets[0].ring, INT_MIN);
+    EXPECT_TRUE (std::isnan (p.planets[0].phase));
+    EXPECT_TRUE (std::isinf (p.planets[0].vel));
+    EXPECT_TRUE (std::isinf (p.planets[2].phase));
+    const auto& rt = Access::planetsRt (p);
+    EXPECT_EQ (rt.degree[0], 192);
+    EXPECT_EQ (rt.degree[2], INT_MIN);
+    EXPECT_EQ (rt.ring[0], 0);
+    for (int i : { 0, 1, 2 })
+    {
+        EXPECT_EQ (rt.phaseFrac[i], 0.0f) << i;
+        EXPECT_EQ (rt.vel[i], 0.05f) << i;
+    }
+    expectSaneAudioCopies (p);
+
+    // A NaN parameter takes its default; infinities are clamped into range.
+    EXPECT_EQ (paramValue (p, "humanize"), 0.0f);
+    EXPECT_EQ (paramValue (p, "key"), 11.0f);
+    EXPECT_EQ (paramValue (p, "chordNotes"), 3.0f);
+
+    // Saving and loading again keeps the odd values as they are.
+    P again;
+    load (again, save (p));
+    EXPECT_TRUE (std::isnan (again.planets[0].phase));
+    EXPECT_EQ (again.planets[0].degree, INT_MAX);
+    EXPECT_EQ (again.bankIndex.load(), INT_MIN);
+
+    p.stepPreset (1);
+    EXPECT_EQ (p.bankIndex.load(), 0);
+    EXPECT_EQ (p.presetIndex.load(), 8);   // (2^31) mod 10
+}
+
+TEST_F (SavedState, APendingPresetStepIsAppliedAfterTheRestore)
+{
+    P p;
+    p.setStateInformation (nullptr, 0);   // ignored
+    const auto blob = blobOf ("<Melvaro bankIndex=\"3\" presetIndex=\"0\"/>");
+    p.setStateInformation (blob.data(), (int) blob.size());
+    p.presetStepRequest.fetch_add (-1);   // a C# press
+
+    // The timer leaves the step to the restore, which applies it to the loaded preset.
+    Access::timerCallback (p);
+    EXPECT_EQ (p.presetStepRequest.load(), -1);
+    EXPECT_EQ (p.bankIndex.load(), 0);
+
+    Access::handleAsyncUpdate (p);
+    EXPECT_EQ (p.bankIndex.load(), 3);
+    EXPECT_EQ (p.presetIndex.load(), 9);
+    EXPECT_EQ (slotsOf (p), factoryChords (3, 9));
+    EXPECT_EQ (p.presetStepRequest.load(), 0);
+    EXPECT_EQ ((int) p.parameterTree.copyState().getProperty ("presetIndex"), 9);
+}
+
+TEST_F (SavedState, EditorWidthIsZeroWhenMissing)
+{
+    P p;
+    EXPECT_EQ (p.getSavedEditorWidth(), 0);
+    load (p, blobOf ("<Melvaro editorWidth=\"900\"/>"));
+    EXPECT_EQ (p.getSavedEditorWidth(), 900);
+    load (p, blobOf ("<Melvaro/>"));
+    EXPECT_EQ (p.getSavedEditorWidth(), 0);
+}
+
+TEST_F (SavedState, ASaveOnAnotherThreadNeverSeesAHalfWrittenTree)
+{
+    P p;
+    std::atomic<bool> done { false };
+    std::atomic<int> badSaves { 0 };
+
+    std::thread host ([&] {
+        while (! done.load())
+        {
+            const auto block = save (p);
+            auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+            const auto* slots = xml != nullptr ? xml->getChildByName ("SLOTS") : nullptr;
+            const auto* planets = xml != nullptr ? xml->getChildByName ("PLANETS") : nullptr;
+            if (slots == nullptr || planets == nullptr || slots->getNumChildElements() != 7
+                || planets->getNumChildElements() != 8)
+                badSaves.fetch_add (1);
+        }
+    });
+
+    auto planets = p.planets;
+    for (int i = 0; i < 300; ++i)
+    {
+        p.loadFactoryPreset (i % 10, (i / 10) % 10);
+        planets[(size_t) (i % 8)].degree = i;
+        p.commitPlanets (planets);
+    }
+    done.store (true);
+    host.join();
+    EXPECT_EQ (badSaves.load(), 0);
+}
+
+TEST_F (SavedState, RandomAndMutatedBlobsNeverCrashAndTheNextSaveAlwaysLoads)
+{
+    P source;
+    const Presets::Chord chords[] = { { "Am7", { 57, 60, 64, 67 } }, { "D", { 50, 54, 57 } } };
+    source.setSlots (chords, 2, "Seeds", true);
+    source.writeSlotsToState();
+    const std::vector<std::string> seeds = {
+        savedText (source),
+        "<Melvaro slotsCustom=\"1\"><SLOTS><SLOT name=\"a\" notes=\"60\"/></SLOTS><PLANETS><PLANET active=\"1\"/></PLANETS></Melvaro>",
+        "<Melvaro bankIndex=\"10\" presetIndex=\"0\"/>",
+    };
+    const std::string tokens[] = {
+        "<", ">", "/>", "</", "&", "&#", "&#x", "&#xD800;", "&#0;", "&amp;", "&bogus;", "<?x?>", "<!--", "-->",
+        "<![CDATA[", "]]>", "<!DOCTYPE a>", "\"", "'", "=", " ", "\t", "nan", "inf", "-inf", "1e400", "-2147483648",
+        "99999999999", "base64:", " base64:x=\"2000000000.AAAA\"", "\xff", "\xc3", std::string (1, '\0'), "<1a>", " 9=\"\"",
+        "<PARAM id=\"humanize\" value=\"nan\"/>", "<SLOTS>", "<PLANETS>", "<PLANET phase=\"nan\" degree=\"2147483647\"/>",
+        " slotsCustom=\"1\"", " bankIndex=\"-1\"", " bankIndex=\"10\"", " presetIndex=\"2147483647\"", "text", "\xc3\xa9",
+    };
+
+    // Values that keep the XML well formed, for attribute values.
+    const std::string values[] = {
+        "nan", "inf", "-inf", "1e400", "-1", "0", "1", "7", "10", "true", "99999999999", "-2147483648", "", "abc",
+        "  12", "0.25", "60 64 x67 200", "&amp;&#x263A;",
+    };
+
+    std::mt19937 random (20240611);
+    auto pick = [&random] (size_t n) { return (size_t) std::uniform_int_distribution<size_t> (0, n - 1) (random); };
+
+    P p;
+    for (int iteration = 0; iteration < 2000; ++iteration)
+    {
+        auto text = seeds[pick (seeds.size())];
+        const int mutations = 1 + (int) pick (4);
+        for (int m = 0; m < mutations && ! text.empty(); ++m)
+        {
+            const auto at = pick (text.size() + 1);
+            switch (pick (8))
+            {
+                case 5:
+                case 6:
+                case 7:
+                {
+                    std::vector<size_t> valueStarts;
+                    for (auto found = text.find ("=\""); found != std::string::npos; found = text.find ("=\"", found + 1))
+                        valueStarts.push_back (found + 2);
+                    if (valueStarts.empty())
+                        break;
+                    const auto start = valueStarts[pick (valueStarts.size())];
+                    if (const auto end = text.find ('"', start); end != std::string::npos)
+                        text.replace (start, end - start, values[pick (std::size (values))]);
+                    break;
+                }
+                case 0: text[pick (text.size())] = (char) pick (256); break;
+                case 1: text.erase (at, pick (32)); break;
+                case 2: text.insert (at, text.substr (pick (text.size()), pick (64))); break;
+                case 3: text.insert (at, tokens[pick (std::size (tokens))]); break;
+                default: text.insert (at, juce::String::repeatedString ("<a>", (int) pick (200)).toStdString()); break;
+            }
+        }
+
+        auto blob = blobOf (text);
+        if (pick (8) == 0)
+            blob[pick (8)] = (char) pick (256);   // the header
+        if (pick (8) == 0)
+            blob.resize (pick (blob.size() + 1));
+
+        SCOPED_TRACE (iteration);
+        load (p, blob);
+        expectSaneAudioCopies (p);
+
+        // Whatever was accepted, the state saved next must load again.
+        const auto saved = save (p);
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        ASSERT_TRUE (Access::restorePending (p));
+        Access::handleAsyncUpdate (p);
+        expectSaneAudioCopies (p);
+    }
+}
