@@ -1,11 +1,40 @@
 #!/usr/bin/env bash
-# Builds the plug-in in every format with the test suites, and runs every test through CTest.
+# Builds every test tree, each with only the targets its tests need, and runs all their tests through
+# one CTest, so that the run ends with a single summary line.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 
-configure build-test -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DMELVARO_BUILD_TESTS=ON
-cmake --build build-test --parallel "$JOBS"
+debug=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1")
+trees=()
 
-cd build-test
-ctest --output-on-failure --parallel "$JOBS"
+# tree DIR "TARGETS" [cmake args...]: configures DIR, builds TARGETS in it and adds its tests to the run.
+tree() {
+    local dir="$1" targets="$2"; shift 2
+    configure "$dir" "$@"
+    # shellcheck disable=SC2086 # TARGETS is a list
+    cmake --build "$dir" --parallel "$JOBS" --target $targets
+    trees+=("$dir")
+}
+
+# The plug-in in every format (gcc), the test suites and the host checks that load its bundles.
+tree build-test all "${debug[@]}"
+
+# The libFuzzer targets under AddressSanitizer and UndefinedBehaviorSanitizer (clang), no plug-in.
+tree build-fuzz melvaro_fuzzers "${debug[@]}" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DMELVARO_BUILD_TESTS=OFF -DMELVARO_BUILD_FUZZERS=ON -DMELVARO_SANITIZER=address
+
+# A ThreadSanitizer tree joins as one more line:
+#   tree build-tsan "melvaro_tests melvaro_harmony_tests" "${debug[@]}" -DMELVARO_SANITIZER=thread -DMELVARO_BUILD_HOST_CHECKS=OFF
+
+# One CTest over all trees.
+mkdir -p build-all
+{
+    echo "# Written by scripts/test.sh: the test trees of one run."
+    for dir in "${trees[@]}"; do
+        echo "subdirs(\"$ROOT/$dir\")"
+    done
+} > build-all/CTestTestfile.cmake
+
+cd build-all
+exec ctest --output-on-failure --parallel "$JOBS"

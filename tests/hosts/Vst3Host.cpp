@@ -1,0 +1,180 @@
+// Loads the built VST3 bundle through JUCE's VST3 hosting as a VST3 host does: scans it, plays a
+// trigger key with a rolling transport and checks the chord that comes back, raises the chord octave
+// through the parameter, then carries the state into a second instance, which must answer with the
+// raised chord.
+//
+// Usage: melvaro_vst3_host BUNDLE_DIR
+#include "HostChecks.h"
+#include "support/TemporaryHome.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace HostChecks;
+
+namespace
+{
+class RollingPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (tempo);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        info.setIsPlaying (true);
+        info.setTimeInSamples (playedSamples);
+        info.setTimeInSeconds ((double) playedSamples / sampleRate);
+        info.setPpqPosition ((double) playedSamples / sampleRate * tempo / 60.0);
+        return info;
+    }
+
+    void advance (int samples) { playedSamples += samples; }
+
+private:
+    juce::int64 playedSamples = 0;
+};
+
+class Vst3Instance
+{
+public:
+    explicit Vst3Instance (std::unique_ptr<juce::AudioPluginInstance> p) : plugin (std::move (p))
+    {
+        plugin->setPlayHead (&playHead);
+        plugin->prepareToPlay (sampleRate, blockSize);
+    }
+
+    ~Vst3Instance() { plugin->releaseResources(); }
+
+    juce::AudioPluginInstance& get() { return *plugin; }
+
+    void run (NoteLog& log, std::optional<juce::MidiMessage> message = std::nullopt)
+    {
+        juce::AudioBuffer<float> audio (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()),
+                                        blockSize);
+        audio.clear();
+        juce::MidiBuffer midi;
+        if (message.has_value())
+            midi.addEvent (*message, 0);
+
+        plugin->processBlock (audio, midi);
+        playHead.advance (blockSize);
+
+        for (const auto metadata : midi)
+            log.add (metadata.data, (size_t) metadata.numBytes);
+    }
+
+    // Plays the trigger key for a few blocks, then releases it for a few more.
+    Played playTrigger()
+    {
+        NoteLog log;
+        run (log, juce::MidiMessage::noteOn (1, triggerNote, (juce::uint8) triggerVelocity));
+        for (int block = 1; block < blocksToSettle; ++block)
+            run (log);
+
+        const auto chord = log.takeNotesOn();
+
+        run (log, juce::MidiMessage::noteOff (1, triggerNote));
+        for (int block = 1; block < blocksToSettle; ++block)
+            run (log);
+
+        return { chord, log.stillSounding(), log.notesOffWithoutNoteOn() };
+    }
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    RollingPlayHead playHead;
+};
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (128) == name)
+            return parameter;
+    return nullptr;
+}
+
+int runChecks (const juce::String& bundlePath)
+{
+    Report report;
+    juce::VST3PluginFormat format;
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundlePath);
+    if (! report.expect (types.size() == 1, "the bundle holds one plug-in"))
+        return report.exitCode();
+
+    const auto& description = *types.getFirst();
+    report.expect (description.name == "Melvaro", "the plug-in is called Melvaro");
+    report.expect (description.isInstrument, "the plug-in is an instrument");
+
+    const auto create = [&]() -> std::unique_ptr<Vst3Instance>
+    {
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+        if (! report.expect (plugin != nullptr, "the plug-in instantiates" + (error.isEmpty() ? "" : " (" + error.toStdString() + ")")))
+            return nullptr;
+        report.expect (plugin->acceptsMidi() && plugin->producesMidi(), "the plug-in takes and sends MIDI");
+        return std::make_unique<Vst3Instance> (std::move (plugin));
+    };
+
+    juce::MemoryBlock state;
+    {
+        auto first = create();
+        if (first == nullptr)
+            return report.exitCode();
+
+        report.expectPlayed (first->playTrigger(), factoryChord, "a fresh instance answers the trigger key with the factory chord");
+
+        if (auto* chordOctave = findParameter (first->get(), chordOctaveName);
+            report.expect (chordOctave != nullptr, std::string ("the plug-in has the parameter ") + chordOctaveName))
+        {
+            chordOctave->setValueNotifyingHost (chordOctave->getValueForText (juce::String (raisedChordOctave)));
+            NoteLog ignored;
+            first->run (ignored);
+            report.expectPlayed (first->playTrigger(), raisedChord, "after a change of the chord octave it answers with the raised chord");
+        }
+
+        first->get().getStateInformation (state);
+        report.expect (state.getSize() > 0, "the host saves the first instance's state");
+    }
+
+    auto second = create();
+    if (second == nullptr)
+        return report.exitCode();
+
+    second->get().setStateInformation (state.getData(), (int) state.getSize());
+
+    // The plug-in may finish a restore on its own message thread: give it a moment, as the blocks of
+    // a running host would.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    Played answer;
+    for (;;)
+    {
+        answer = second->playTrigger();
+        if (answer.chord == raisedChord || std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    report.expectPlayed (answer, raisedChord, "a second instance given the saved state answers with the raised chord");
+
+    return report.exitCode();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: %s BUNDLE_DIR\n", argv[0]);
+        return 2;
+    }
+
+    TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    return runChecks (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).getFullPathName());
+}
