@@ -120,9 +120,16 @@ std::vector<Presets::Chord> importChordsFromFile (const juce::File& file)
     std::vector<NoteOn> noteOns;
 
     for (int track = 0; track < midiFile.getNumTracks(); ++track)
+    {
         for (const auto* event : *midiFile.getTrack (track))
-            if (event->message.isNoteOn())   // a note-on with velocity 0 is a note-off
-                noteOns.push_back ({ event->message.getTimeStamp(), event->message.getNoteNumber() });
+        {
+            // A note-on with velocity 0 is a note-off. A broken file can carry a data byte of
+            // 0x80 or more as its note number, which is no note at all.
+            const auto& message = event->message;
+            if (message.isNoteOn() && message.getNoteNumber() <= 127)
+                noteOns.push_back ({ message.getTimeStamp(), message.getNoteNumber() });
+        }
+    }
 
     std::stable_sort (noteOns.begin(), noteOns.end(),
                       [] (const NoteOn& a, const NoteOn& b) { return a.time < b.time; });

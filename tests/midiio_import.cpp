@@ -210,6 +210,13 @@ TEST_F (MidiImport, UnusableFilesGiveNoChords)
         EXPECT_TRUE (MidiIO::importChordsFromFile (fileWith (c.bytes)).empty());
     }
 
+    // A note number of 200 (a data byte of 0x80 or more, which the reader keeps) is no note.
+    const juce::uint8 noteAbove127[] = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x00, 0x60,
+                                         'M', 'T', 'r', 'k', 0, 0, 0, 0x14,
+                                         0x00, 0x90, 0x3C, 0x60, 0x00, 0x90, 0xC8, 0x60, 0x60, 0x80, 0x3C, 0x00,
+                                         0x00, 0x80, 0xC8, 0x00, 0x00, 0xFF, 0x2F, 0x00 };
+    EXPECT_TRUE (MidiIO::importChordsFromFile (fileWith (juce::MemoryBlock (noteAbove127, sizeof (noteAbove127)))).empty());
+
     const auto emptyFile = folder.getChildFile ("empty.mid");
     ASSERT_TRUE (emptyFile.create());
     EXPECT_TRUE (MidiIO::importChordsFromFile (emptyFile).empty());
