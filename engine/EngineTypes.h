@@ -31,7 +31,8 @@ struct MelodyEntry
     int channel = 1;
 };
 
-// A chord note waiting for its strum (or humanised spread) time.
+// A chord note waiting for its strum (or humanised spread) time, or an orbit note waiting for its
+// crossing (trigger -1).
 struct StrumEvent
 {
     int note = 0;

@@ -105,6 +105,27 @@ void transportBetweenBlocks (EngineHarness& h)
         h.playHead.playing = true;
 }
 
+Orbital::Planets eightPlanets (int variant)
+{
+    Orbital::Planets planets {};
+    for (int i = 0; i < Orbital::NUM_PLANETS; ++i)
+        planets[(size_t) i] = { true, (i * 3 + variant) % 12, (i + variant) % Orbital::NUM_RINGS,
+                                (float) i / 8.0f, 0.3f + 0.08f * (float) i, i % 3 - 1 };
+    return planets;
+}
+
+// The message thread freezes and unfreezes the orbit and edits its planets while the host plays.
+void orbitBetweenBlocks (EngineHarness& h)
+{
+    transportBetweenBlocks (h);
+    if (onceAt (h, 0.25))
+        h.processor.orbitFrozen.store (true);
+    if (onceAt (h, 0.35))
+        h.processor.orbitFrozen.store (false);
+    if (everyPeriod (h, 0.1))
+        h.processor.commitPlanets (eightPlanets ((int) (h.now() / std::max<int64_t> (1, at (h, 0.1)))));
+}
+
 // Pitch bends, controllers, long system-exclusive messages and resets around played keys.
 void scriptHostTraffic (EngineHarness& h)
 {
@@ -261,6 +282,15 @@ const Scenario scenarios[] = {
           h.setParam ("humanize", 0.5f);
       },
       scriptFigures, transportBetweenBlocks },
+    { "EightPlanetsAndFigures",
+      [] (EngineHarness& h) {
+          setSevenSlots (h);
+          h.setParam ("orbitOn", 1.0f);
+          h.setParam ("orbitRate", 2.0f);
+          h.setParam ("humanize", 0.6f);
+          h.processor.commitPlanets (eightPlanets (0));
+      },
+      scriptFigures, orbitBetweenBlocks },
     { "StrumSequencerArpeggiator",
       [] (EngineHarness& h) {
           setSevenSlots (h);
