@@ -39,8 +39,12 @@ done
 
 grep -h '^soak:' "$logs"/shard-*.log || true
 if [ "$status" -ne 0 ]; then
-    echo "Soak found hung notes; the shortest reproductions:"
-    grep -v -h -e '^\[' -e '^Note: Google Test' -e '^JUCE v' -e '^soak:' "$logs"/shard-*.log || true
+    echo "Soak failed; the shortest reproductions:"
+    for log in "$logs"/shard-*.log; do
+        if grep -q '^\[  FAILED  \]' "$log"; then
+            grep -v -e '^\[' -e '^Note: Google Test' -e '^JUCE v' -e '^soak:' "$log" || true
+        fi
+    done
     exit 1
 fi
 echo "Soak passed."

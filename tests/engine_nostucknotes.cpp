@@ -240,11 +240,13 @@ public:
         for (const auto& range : parameterRanges)
             if (dice.chance (0.6))
                 setParameter (range);
-        steps.push_back ({ Op::slots, 1, 0, (int) dice.below (1 << 30) });
+        steps.push_back ({ Op::slots, 1, 0, dice.below (1 << 30) });
         if (dice.chance (0.7))
-            steps.push_back ({ Op::planets, 1, 0, (int) dice.below (1 << 30) });
+            steps.push_back ({ Op::planets, 1, 0, dice.below (1 << 30) });
         if (dice.chance (0.3))
             steps.push_back ({ Op::preview, 1, 0, 1 });
+        if (dice.chance (0.25))
+            steps.push_back ({ Op::timeline, 1, 0, noPosition });   // our own application keeps its own time
 
         for (int b = 0; b < numBlocks; ++b)
         {
@@ -339,9 +341,9 @@ private:
             steps.push_back ({ dice.chance (0.5) ? Op::prepare : Op::reconfigure, 1, 0,
                                sampleRates[dice.below ((int) std::size (sampleRates))] });
         if (dice.chance (0.01))
-            steps.push_back ({ Op::slots, 1, 0, (int) dice.below (1 << 30) });
+            steps.push_back ({ Op::slots, 1, 0, dice.below (1 << 30) });
         if (dice.chance (0.02))
-            steps.push_back ({ Op::planets, 1, 0, (int) dice.below (1 << 30) });
+            steps.push_back ({ Op::planets, 1, 0, dice.below (1 << 30) });
         if (dice.chance (0.02))
             steps.push_back ({ Op::freeze, 1, 0, dice.chance (0.5) ? 1 : 0 });
         if (dice.chance (0.01))
@@ -494,7 +496,9 @@ public:
 
 private:
     // Every key still down comes up, the voices that play by themselves are switched off, and the
-    // engine runs until nothing of it is left pending.
+    // engine runs until nothing of it is left pending. Keys whose press the engine did not keep (a
+    // 33rd chord, an empty slot, a 65th melody key, a key held across an all-notes-off) come up
+    // like the others: their release is a plain note-off, and silence is expected all the same.
     Verdict finish()
     {
         const int64_t at = std::max (h->now(), lastHostTime);
@@ -785,7 +789,9 @@ std::optional<std::string> checkSeed (uint32_t seed, int blocks)
 
 // Fixed seeds, so every run of the suite plays the same performances.
 constexpr uint32_t ciSeeds[] = { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                                 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32 };
+                                 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32,
+                                 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
+                                 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64 };
 constexpr int ciBlocks = 1000;
 
 class NoStuckNotes : public ::testing::TestWithParam<uint32_t>
