@@ -61,10 +61,10 @@ void SonvexAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce::
     checkSequencerStop();
     resyncHostSteps();
     processOrbit();
-    processPatterns();
 
     processInput();
     renderUpTo (block.numSamples);
+    advanceFigures();
 
     recordTake();
     returnOutput (midi);

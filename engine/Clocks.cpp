@@ -179,18 +179,21 @@ void SonvexAudioProcessor::renderUpTo (int target)
         });
     };
 
-    // Everything in the window goes out in time order; at one sample the order is strum notes,
-    // arpeggiator, sequencer, sequencer note-offs, orbit note-offs. Handling one list after another
-    // over a whole window would let a later note-on raise a note's count before an earlier
+    // Everything in the window goes out in time order; at one sample the order is figures, strum
+    // notes, arpeggiator, sequencer, sequencer note-offs, orbit note-offs. Handling one list after
+    // another over a whole window would let a later note-on raise a note's count before an earlier
     // note-off of the same note, which then never went out, and only in large blocks.
     for (int pos = cursor;;)
     {
         const int at = std::min ({ arpClock.next, seqClock.next,
+                             nextFigureNoteDue (pos, end),
                              earliestDue (strumQueue, block.blockStart, pos, end),
                              earliestDue (seqNoteOffs, block.blockStart, pos, end),
                              earliestDue (orbitNoteOffs, block.blockStart, pos, end) });
         if (at >= end)
             break;
+
+        renderFiguresAt (at);
 
         strumQueue.removeIf ([this, at] (const StrumEvent& event)
         {

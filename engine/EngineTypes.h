@@ -119,11 +119,11 @@ struct ActivePattern
     int trigger = -1;
     int channel = 1;
     uint8_t velocity = 0;
-    int elapsed = 0;        // samples processed since the figure started
+    int elapsed = 0;        // samples from the figure's start to the block's start; negative in the
+                            // block that started it, as it sounds from the next block on
     int next = 0;           // index of the next event to play
     PatternOff offs[64] {};
     int offCount = 0;
-    int lastPos = 0;        // latest note-on position of this figure in the current block
     bool finished = false;
 };
 

@@ -94,51 +94,51 @@ void SonvexAudioProcessor::startFigure (int key, int channel, int velocity, int 
     figure.trigger = key;
     figure.channel = channel;
     figure.velocity = (uint8_t) std::clamp (velocity, 1, 127);
+    figure.elapsed = -block.numSamples;   // it starts sounding with the next block
 
-    // It starts sounding with the next block: this block's figures have already been rendered.
     figures.push_back (figure);
 }
 
 void SonvexAudioProcessor::stopFiguresOfTrigger (int key, int pos)
 {
+    // The render cursor stands at pos: every note-on a figure placed so far lies at or before it.
     for (auto& figure : figures)
     {
         if (figure.trigger != key)
             continue;
 
-        // Never before a note-on this figure already placed in this block.
-        const int at = std::max (pos, figure.lastPos);
         for (int i = 0; i < figure.offCount; ++i)
             if (isMidiNote (figure.offs[i].note))
-                emitNoteOff (figure.channel, figure.offs[i].note, at);
+                emitNoteOff (figure.channel, figure.offs[i].note, pos);
 
         figure.offCount = 0;
         figure.finished = true;
     }
 }
 
-void SonvexAudioProcessor::flushDueOffs (ActivePattern& figure, int end, int e0, int maxPos)
+// Figure times are samples from the figure's start; a block position is that minus `elapsed`.
+// Event times follow the block's tempo, so a tempo change bends a running figure.
+
+int SonvexAudioProcessor::nextFigureNoteDue (int from, int end) const
 {
-    int kept = 0;
-    for (int i = 0; i < figure.offCount; ++i)
+    const double samplesPerBeat = block.samplesPerBeat;
+    int64_t earliest = end;
+
+    for (const auto& figure : figures)
     {
-        const auto off = figure.offs[i];
-        if (off.time >= end)
-        {
-            figure.offs[kept++] = off;
+        if (figure.finished)
             continue;
-        }
-        if (isMidiNote (off.note))
-            emitNoteOff (figure.channel, off.note, std::clamp (off.time - e0, 0, maxPos));
+
+        for (int i = 0; i < figure.offCount; ++i)
+            earliest = std::min (earliest, (int64_t) figure.offs[i].time - figure.elapsed);
+        if (figure.next < figure.eventCount)
+            earliest = std::min (earliest, (int64_t) (figure.events[figure.next].start * samplesPerBeat) - figure.elapsed);
     }
-    figure.offCount = kept;
+    return (int) std::clamp<int64_t> (earliest, from, end);
 }
 
-void SonvexAudioProcessor::processPatterns()
+void SonvexAudioProcessor::renderFiguresAt (int pos)
 {
-    const int n = block.numSamples;
-    const int maxPos = std::max (n, 1) - 1;
-    // Event times follow the current tempo, so a tempo change bends a running figure.
     const double samplesPerBeat = block.samplesPerBeat;
 
     for (auto& figure : figures)
@@ -146,17 +146,22 @@ void SonvexAudioProcessor::processPatterns()
         if (figure.finished)
             continue;
 
-        const int e0 = figure.elapsed;
-        const int end = e0 + n;
-        figure.lastPos = 0;
-
-        flushDueOffs (figure, end, e0, maxPos);
+        // Notes that end here first, so a note struck again starts after its previous note-off.
+        int kept = 0;
+        for (int i = 0; i < figure.offCount; ++i)
+        {
+            const auto off = figure.offs[i];
+            if (off.time - figure.elapsed > pos)
+                figure.offs[kept++] = off;
+            else if (isMidiNote (off.note))
+                emitNoteOff (figure.channel, off.note, pos);
+        }
+        figure.offCount = kept;
 
         while (figure.next < figure.eventCount)
         {
             const auto& event = figure.events[figure.next];
-            const int start = (int) (event.start * samplesPerBeat);
-            if (start >= end)
+            if ((int) (event.start * samplesPerBeat) - figure.elapsed > pos)
                 break;
 
             // A full off list skips the event rather than leave a note without its note-off.
@@ -164,22 +169,23 @@ void SonvexAudioProcessor::processPatterns()
             {
                 figure.offs[figure.offCount++] = { event.note, (int) ((event.start + event.length) * samplesPerBeat) };
                 if (isMidiNote (event.note))
-                {
-                    const int pos = std::clamp (start - e0, 0, maxPos);
                     emitNoteOn (figure.channel, event.note, figure.velocity, pos);
-                    figure.lastPos = std::max (figure.lastPos, pos);
-                }
             }
             ++figure.next;
         }
 
-        // Notes shorter than the rest of the block end inside it.
-        flushDueOffs (figure, end, e0, maxPos);
-
         if (figure.next >= figure.eventCount && figure.offCount == 0)
             figure.finished = true;
+    }
+}
 
-        figure.elapsed = end;
+void SonvexAudioProcessor::advanceFigures()
+{
+    for (auto& figure : figures)
+    {
+        figure.elapsed += block.numSamples;
+        if (figure.next >= figure.eventCount && figure.offCount == 0)
+            figure.finished = true;   // also a figure without events
     }
 
     figures.removeIf ([] (const ActivePattern& f) { return f.finished; });

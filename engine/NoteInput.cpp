@@ -312,18 +312,9 @@ void SonvexAudioProcessor::handleNoteOff (int note, int channel, int pos)
 
         const auto& held = heldChords[i];
 
-        if (arp.running && arp.triggerNote == note && arp.triggerChannel == channel)
-        {
-            if (! block.p.arpLatch)
-                stopArpeggiator (pos);
-        }
-        else if (seq.active && seq.triggerNote == note && seq.triggerChannel == channel)
-        {
-            flushSequencerNoteOffs (pos);
-            seq.active = false;
-            seq.count = 0;
-        }
-        else if (held.soundsOwnNotes)
+        // What the chord itself sounded decides what its release silences: the same key may hold
+        // a chord of its own and, pressed again, the arpeggio or sequence of another.
+        if (held.soundsOwnNotes)
         {
             // Notes still waiting in the strum queue never sounded: skip one held note per waiting one.
             int unsent[16];
@@ -343,6 +334,17 @@ void SonvexAudioProcessor::handleNoteOff (int note, int channel, int pos)
                 if (isMidiNote (n))
                     emitNoteOff (channel, n, pos);
             }
+        }
+        else if (arp.running && arp.triggerNote == note && arp.triggerChannel == channel)
+        {
+            if (! block.p.arpLatch)
+                stopArpeggiator (pos);
+        }
+        else if (seq.active && seq.triggerNote == note && seq.triggerChannel == channel)
+        {
+            flushSequencerNoteOffs (pos);
+            seq.active = false;
+            seq.count = 0;
         }
         // A chord whose arpeggio or sequence another chord has taken over started no notes of its
         // own, so it has nothing to release (its notes may now belong to other voices).

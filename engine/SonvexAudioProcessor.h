@@ -410,8 +410,10 @@ private:
     // Black-key figures (Figures.cpp), audio thread
     void startFigure (int key, int channel, int velocity, int pos);
     void stopFiguresOfTrigger (int key, int pos);
-    void processPatterns();
-    void flushDueOffs (ActivePattern& figure, int end, int e0, int maxPos);
+    // Figures sound through the render cursor, in time order with the block's other notes.
+    int nextFigureNoteDue (int from, int end) const;   // block position, or `end` when none falls before it
+    void renderFiguresAt (int pos);                    // every figure note-off and note-on due by pos
+    void advanceFigures();                             // at the block's end
 
     //==============================================================================================
     // Orbit (Orbit.cpp): processOrbit on the audio thread, the hand-over from the message thread

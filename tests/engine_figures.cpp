@@ -210,25 +210,50 @@ TEST (Figures, ReleasingTheKeyEndsTheFigure)
     EXPECT_TRUE (Access::figures (h.processor).empty());
 }
 
-TEST (Figures, ReleaseBeforeANoteOnOfTheSameBlockFollowsThatNoteOn)
+TEST (Figures, ReleaseDropsTheNotesAfterItAtEveryBlockSize)
 {
-    // Blocks of 4096: the figure starts at 4096 and its second hit (55, half a beat on) falls at
-    // 16096, inside the block 12288..16383 that also carries the release at 12400.
-    EngineHarness h (48000.0, 4096);
-    holdChord (h, { 48, 52, 55 });
-    h.noteOn (300, 68, 100, FIGURE_CHANNEL);
-    h.noteOff (12400, 68, FIGURE_CHANNEL);
-    h.runUntil (beatsToSamples (3.0));
+    // G sharp over C E G: 48 at the start, 55 half a beat (12,000 samples) later. The key comes up
+    // a third of a beat in: 48 ends there and 55 never sounds, also when one block holds both.
+    for (const int blockSize : { 1, 512, 4096, 16384 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        EngineHarness h (48000.0, blockSize);
+        holdChord (h, { 48, 52, 55 });
+        h.noteOn (300, 68, 100, FIGURE_CHANNEL);
+        const int64_t figureStart = nextBlockStart (h, 300);
+        const int64_t released = figureStart + 8000;
+        h.noteOff (released, 68, FIGURE_CHANNEL);
+        h.runUntil (figureStart + beatsToSamples (3.0));
 
-    const auto ons = onChannel (h.noteOns(), FIGURE_CHANNEL);
-    ASSERT_EQ (ons.size(), 2u);
-    EXPECT_EQ (ons[1].time, 16096);
+        const auto ons = onChannel (h.noteOns(), FIGURE_CHANNEL);
+        ASSERT_EQ (ons.size(), 1u);
+        EXPECT_EQ (std::make_tuple (ons[0].time, ons[0].note()), std::make_tuple (figureStart, 48));
+        const auto offs = onChannel (h.noteOffs(), FIGURE_CHANNEL);
+        ASSERT_EQ (offs.size(), 1u);
+        EXPECT_EQ (std::make_tuple (offs[0].time, offs[0].note()), std::make_tuple (released, 48));
+    }
+}
 
-    const auto offs = onChannel (h.noteOffs(), FIGURE_CHANNEL);
-    ASSERT_EQ (offs.size(), 2u);
-    EXPECT_EQ (offs[1].note(), 55);
-    EXPECT_EQ (offs[1].time, 16096) << "a note-off before its note-on would leave the note hanging";
-    EXPECT_TRUE (channelIsSilent (h, FIGURE_CHANNEL));
+// A figure plays the chord's own notes on the chord's channel. The chord's key comes up just before
+// the last stab, in the block that also holds the stab's end: the stab is then the last holder of
+// its notes, and their note-offs must go out after it, whatever the block size.
+TEST (Figures, StabAfterTheChordsReleaseInTheSameBlockEnds)
+{
+    for (const int blockSize : { 1, 512, 4096 })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        EngineHarness h (48000.0, blockSize);
+        h.playHead.bpm = 480.0;                   // 6,000 samples a beat: stabs at 0, 4500, 9000 and 10,500
+        holdChord (h, { 48, 52, 55 });
+        h.noteOn (300, 70, 100, CHORD_CHANNEL);
+        const int64_t figureStart = nextBlockStart (h, 300);
+        h.noteOff (figureStart + 10300, CHORD_KEY, CHORD_CHANNEL);
+        h.noteOff (figureStart + 20000, 70, CHORD_CHANNEL);
+        h.runUntil (figureStart + 30000);
+
+        EXPECT_TRUE (h.soundingNotes().empty());
+        EXPECT_EQ (onChannel (h.noteOns(), CHORD_CHANNEL).size(), 3u + 4u * 3u);
+    }
 }
 
 TEST (Figures, AtMostSixteenRunAtOnce)

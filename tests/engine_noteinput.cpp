@@ -703,6 +703,34 @@ TEST (Release, ChordTakenOverByAnotherLeavesOtherVoicesAlone)
     }
 }
 
+// A key pressed twice (a keyboard key and its pad), first as a plain chord and then, with the
+// arpeggiator or sequencer switched on, as an arpeggio or sequence: the first release silences the
+// plain chord and leaves the second running, the second release stops it.
+TEST (Release, KeyHoldingAPlainChordAndAnArpeggioReleasesEach)
+{
+    for (const char* voice : { "arpOn", "seqOn" })
+    {
+        LiveHarness h;
+        h.setParam ("seqPattern", 7);   // a note on every step
+        h.noteOn (10, 50);              // D F A
+        h.runBlock();
+        h.setParam (voice, 1);
+        h.processor.injectNoteOn (50, 0.8f);
+        h.runBlock();
+
+        h.noteOff (h.now() + 10, 50);
+        h.runBlock();
+        EXPECT_TRUE (Access::arp (h.processor).running || Access::seq (h.processor).active) << voice;
+        for (const int note : { 62, 65, 69 })   // only the arpeggio or sequence holds them now
+            EXPECT_LE (Access::noteRefCount (h.processor)[0][note], 1) << voice << " " << note;
+
+        h.processor.injectNoteOff (50);
+        h.runBlocks (20);
+        EXPECT_TRUE (h.soundingNotes().empty()) << voice;
+        EXPECT_FALSE (Access::arp (h.processor).running || Access::seq (h.processor).active) << voice;
+    }
+}
+
 TEST (Release, ChordSharingANoteWithTheMelodyKeepsTheMelodySounding)
 {
     LiveHarness h;

@@ -21,6 +21,7 @@ struct EngineTestAccess
     static auto& orbitPool (P& p) { return p.orbitPool; }
     static auto& orbitNoteOffs (P& p) { return p.orbitNoteOffs; }
     static auto& synthVoices (P& p) { return p.synthVoices; }
+    static juce::Random& random (P& p) { return p.random; }
     static uint16_t chordToneMask (P& p) { return p.chordToneMask; }
     static int nearestScaleTone (int note, int key, int scale) { return P::nearestScaleTone (note, key, scale); }
     static int strumNoteDelaySamples (P& p) { return p.getStrumNoteDelaySamples(); }
