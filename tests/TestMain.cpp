@@ -3,34 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
-namespace
-{
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "melvaro-home-XXXXXX").string();
-        if (mkdtemp (pattern.data()) == nullptr)
-            std::abort();
-        path = pattern;
-        setenv ("HOME", path.c_str(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-        unsetenv ("XDG_MUSIC_DIR");
-    }
-
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-
-    std::string path;
-};
-} // namespace
+#include "support/TemporaryHome.h"
 
 int main (int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-// A private HOME for programs that run the plug-in outside the test runner (host checks, fuzzers):
+// A private HOME for every program that runs the plug-in (tests, host checks, fuzzers, benchmarks):
 // user presets and exports land in a fresh temporary folder, never in the real home.
 #include <cstdlib>
 #include <filesystem>
