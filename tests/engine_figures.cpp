@@ -35,15 +35,6 @@ void holdChord (EngineHarness& h, const std::vector<int>& chord, int64_t at = 10
     h.noteOn (at, CHORD_KEY, 100, CHORD_CHANNEL);
 }
 
-std::vector<TimedEvent> onChannel (const std::vector<TimedEvent>& events, int channel)
-{
-    std::vector<TimedEvent> result;
-    for (const auto& e : events)
-        if (e.channel() == channel)
-            result.push_back (e);
-    return result;
-}
-
 // The first block boundary after `time`: figures start sounding with the block after their key.
 int64_t nextBlockStart (const EngineHarness& h, int64_t time) { return (time / h.blockSize + 1) * h.blockSize; }
 

@@ -38,20 +38,6 @@ Params params (int key, int chordNotes, int chordOctave, int inversion = 0, int 
     return p;
 }
 
-std::vector<int> notesOf (const std::vector<TimedEvent>& events)
-{
-    std::vector<int> notes;
-    for (const auto& e : events)
-        notes.push_back (e.note());
-    return notes;
-}
-
-std::vector<int> sorted (std::vector<int> v)
-{
-    std::sort (v.begin(), v.end());
-    return v;
-}
-
 // Note-ons at or after `from`, in output order.
 std::vector<TimedEvent> noteOnsFrom (const EngineHarness& h, int64_t from)
 {

@@ -67,29 +67,6 @@ struct HostSynced : EngineHarness
     }
 };
 
-std::vector<TimedEvent> onChannel (const std::vector<TimedEvent>& events, int channel)
-{
-    std::vector<TimedEvent> result;
-    for (const auto& e : events)
-        if (e.channel() == channel)
-            result.push_back (e);
-    return result;
-}
-
-std::vector<int> notesOf (const std::vector<TimedEvent>& events)
-{
-    std::vector<int> notes;
-    for (const auto& e : events)
-        notes.push_back (e.note());
-    return notes;
-}
-
-std::vector<int> sorted (std::vector<int> v)
-{
-    std::sort (v.begin(), v.end());
-    return v;
-}
-
 // The notes the orbit plays in the next block (every planet of ring 3, phase 0 crosses at a beat).
 std::vector<int> notesOfNextCrossing (EngineHarness& h)
 {

@@ -115,3 +115,26 @@ std::map<std::pair<int, int>, int> EngineHarness::soundingNotes() const
     }
     return sounding;
 }
+
+std::vector<int> notesOf (const std::vector<TimedEvent>& events)
+{
+    std::vector<int> notes;
+    for (const auto& e : events)
+        notes.push_back (e.note());
+    return notes;
+}
+
+std::vector<TimedEvent> onChannel (const std::vector<TimedEvent>& events, int channel)
+{
+    std::vector<TimedEvent> result;
+    for (const auto& e : events)
+        if (e.channel() == channel)
+            result.push_back (e);
+    return result;
+}
+
+std::vector<int> sorted (std::vector<int> notes)
+{
+    std::sort (notes.begin(), notes.end());
+    return notes;
+}

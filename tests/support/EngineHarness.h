@@ -60,6 +60,11 @@ struct TimedEvent
     int velocity() const { return message.getVelocity(); }
 };
 
+// Small views of collected output.
+std::vector<int> notesOf (const std::vector<TimedEvent>& events);
+std::vector<TimedEvent> onChannel (const std::vector<TimedEvent>& events, int channel);
+std::vector<int> sorted (std::vector<int> notes);
+
 class EngineHarness
 {
 public:
