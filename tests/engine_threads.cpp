@@ -43,7 +43,7 @@ constexpr int BLOCK_SIZES[] = { 512, 128, 441, 64, 1024, 256, 33 };
 constexpr int CHORD_KEYS[] = { 48, 50, 52, 53, 49, 55, 57, 54, 59, 51, 43, 58 };
 constexpr int MELODY_KEYS[] = { 60, 61, 64, 66, 67, 70, 72, 75 };
 
-// What the editor's controls write, cycled through: plain values first + step * (k mod count).
+// What the editor's controls write, in turn: visit v of a parameter writes first + step * (v mod count).
 struct ParamSweep
 {
     const char* id;
@@ -309,47 +309,48 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
         {
             const int index = (r + 11 * k) % NUM_PARAM_SWEEPS;
             const auto& sweep = PARAM_SWEEPS[index];
-            const int turn = (r + 11 * k) / NUM_PARAM_SWEEPS;
-            setParam (p, sweep.id, sweep.first + sweep.step * (float) (turn % sweep.count), k == 0);
+            const int visit = (r + 11 * k) / NUM_PARAM_SWEEPS;
+            setParam (p, sweep.id, sweep.first + sweep.step * (float) (visit % sweep.count), k == 0);
         }
 
+        const int turn = r / 10;   // varies what each kind of edit does
         switch (r % 10)
         {
             case 0:
             {
-                const Presets::Chord chords[] = { { "C", { 48 + r % 5, 52, 55 } }, { "Dm7", { 50, 53, 57, 60 } },
+                const Presets::Chord chords[] = { { "C", { 48 + turn % 5, 52, 55 } }, { "Dm7", { 50, 53, 57, 60 } },
                                                   { "Em", { 52, 55, 59 } }, { "", { 53, 57, 60, 64, 67, 71, 74, 77, 81, 84, 88, 91, 95 } } };
-                p.setSlots (chords, 1 + r % 4, "Dropped", true);
+                p.setSlots (chords, 1 + turn % 4, "Dropped", true);
                 p.writeSlotsToState();
                 break;
             }
-            case 1: p.setSlotChordFromSounding (r % Presets::NUM_SLOTS, { 60 + r % 5, 64, 67, 71 }); break;
+            case 1: p.setSlotChordFromSounding (turn % Presets::NUM_SLOTS, { 60 + turn % 5, 64, 67, 71 }); break;
             case 2: p.stashCurrentSlots(); break;
-            case 3: p.loadFactoryPreset (r % 10, (r / 10) % 10); break;
-            case 4: p.stepPreset ((r / 10) % 2 == 0 ? 1 : -1); break;
+            case 3: p.loadFactoryPreset (turn % 10, (turn / 10) % 10); break;
+            case 4: p.stepPreset (turn % 2 == 0 ? 1 : -1); break;
             case 5:
                 p.refreshUserPresetList();
-                p.loadUserPreset (r % p.userPresetFiles.size());
+                p.loadUserPreset (turn % p.userPresetFiles.size());
                 break;
             case 6:
             {
-                auto& planet = planets[(size_t) (r % Orbital::NUM_PLANETS)];
+                auto& planet = planets[(size_t) (turn % Orbital::NUM_PLANETS)];
                 planet.active = ! planet.active;
-                planet.degree = r % 9;
-                planet.ring = r % Orbital::NUM_RINGS;
-                planet.phase = 0.125f * (float) (r % 8);
-                planet.vel = 0.3f + 0.1f * (float) (r % 7);
-                planet.oct = r % 3 - 1;
+                planet.degree = turn % 9;
+                planet.ring = turn % Orbital::NUM_RINGS;
+                planet.phase = 0.125f * (float) (turn % 8);
+                planet.vel = 0.3f + 0.1f * (float) (turn % 7);
+                planet.oct = turn % 3 - 1;
                 const int version = p.commitPlanets (planets);
                 EXPECT_EQ (version, p.planetsVersion.load());
                 break;
             }
             case 7:
                 p.orbitFrozen.store (! p.orbitFrozen.load());
-                p.previewSynthEnabled.store (r % 20 < 10);
+                p.previewSynthEnabled.store (turn % 2 == 0);
                 break;
-            case 8: p.injectDirectNoteOn (72 + r % 5, 0.7f); break;
-            case 9: p.injectDirectNoteOff (72 + (r - 1) % 5); break;
+            case 8: p.injectDirectNoteOn (72 + turn % 5, 0.7f); break;
+            case 9: p.injectDirectNoteOff (72 + turn % 5); break;
             default: break;
         }
 
@@ -357,7 +358,7 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
         // so the queue stays idle in most rounds, leaving the other hand-overs to stand alone.
         if (r % 10 == 2)
         {
-            heldPad = p.getPadTriggerNote ((r / 10) % Presets::NUM_SLOTS);
+            heldPad = p.getPadTriggerNote (turn % Presets::NUM_SLOTS);
             p.injectNoteOn (heldPad, 0.8f);
         }
         else if (r % 10 == 5)
