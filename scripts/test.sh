@@ -24,8 +24,9 @@ tree build-test all "${debug[@]}"
 tree build-fuzz melvaro_fuzzers "${debug[@]}" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DMELVARO_BUILD_TESTS=OFF -DMELVARO_BUILD_FUZZERS=ON -DMELVARO_SANITIZER=address
 
-# A ThreadSanitizer tree joins as one more line:
-#   tree build-tsan "melvaro_tests melvaro_harmony_tests" "${debug[@]}" -DMELVARO_SANITIZER=thread -DMELVARO_BUILD_HOST_CHECKS=OFF
+# The test suites under ThreadSanitizer (gcc), among them the test that runs the audio, message and
+# host threads on one processor; no plug-in formats, no host checks.
+tree build-tsan "melvaro_tests melvaro_harmony_tests" "${debug[@]}" -DMELVARO_SANITIZER=thread -DMELVARO_BUILD_HOST_CHECKS=OFF
 
 # One CTest over all trees.
 mkdir -p build-all
