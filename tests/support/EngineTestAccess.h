@@ -35,6 +35,7 @@ struct EngineTestAccess
     static int64_t sampleCounter (P& p) { return p.sampleCounter; }
     static double takeClock (P& p) { return p.takeClock; }
     static double& orbitClock (P& p) { return p.orbitClock; }
+    static juce::Random& random (P& p) { return p.random; }
     static void handleAsyncUpdate (P& p) { p.handleAsyncUpdate(); }
     static void timerCallback (P& p) { p.timerCallback(); }
     static bool restorePending (P& p) { return p.restorePending.load(); }
