@@ -1,7 +1,9 @@
 #include "OutsideXml.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -13,8 +15,9 @@ constexpr int maxXmlDepth = 64;
 // that are not XML names, reads past the end of some broken character references, hangs on a
 // processing instruction followed by text inside an element, and fetches files named in a DTD.
 // Accepted: a prolog of white space, comments and processing instructions, then one element with
-// ASCII names, quoted attributes, text, comments, CDATA and the five named and the numeric
-// character references. Whatever follows the root element is ignored, as the parser does.
+// ASCII names, quoted attributes (each name once per element), text, comments, CDATA and the five
+// named and the numeric character references. Whatever follows the root element is ignored, as the
+// parser does.
 class XmlScreen
 {
 public:
@@ -94,31 +97,41 @@ private:
         if (tag.isEmpty())
             return false;
 
+        std::vector<juce::String> attributeNames;
         for (;;)
         {
             skipSpaces();
             if (startsWith ("/>"))
             {
                 p += 2;
-                return true;
+                return namesAreUnique (attributeNames);
             }
             if (*p == '>')
             {
                 ++p;
-                return content (tag, depth);
+                return namesAreUnique (attributeNames) && content (tag, depth);
             }
-            if (! attribute())
+            if (! attribute (attributeNames))
                 return false;
         }
     }
 
-    bool attribute()
+    // The parser keeps a repeated attribute twice: its readers take the first, while the framework's
+    // writer keeps the last, so a saved state would not load back as it was.
+    static bool namesAreUnique (std::vector<juce::String>& names)
+    {
+        std::sort (names.begin(), names.end());
+        return std::adjacent_find (names.begin(), names.end()) == names.end();
+    }
+
+    bool attribute (std::vector<juce::String>& names)
     {
         // A value tree decodes an attribute named "base64:..." as binary data, allocating whatever
         // size its text claims; neither a saved state nor a preset file holds one.
         const auto attributeName = name();
         if (attributeName.isEmpty() || attributeName.startsWith ("base64:"))
             return false;
+        names.push_back (attributeName);
 
         skipSpaces();
         if (*p != '=')
@@ -199,7 +212,8 @@ private:
     }
 
     // "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" (in any case, as the parser reads them) or a
-    // numeric reference to a valid character.
+    // numeric reference to a code point. Surrogates are among them: the framework's writer refers to
+    // every character outside ASCII by number, and a text read from outside may hold a lone one.
     bool reference()
     {
         ++p;   // '&'
@@ -238,7 +252,7 @@ private:
         if (digits == 0 || *p != ';')
             return false;
         ++p;
-        return code >= 1 && code <= 0x10ffff && ! (code >= 0xd800 && code <= 0xdfff);
+        return code >= 1 && code <= 0x10ffff;
     }
 };
 } // namespace

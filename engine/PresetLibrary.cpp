@@ -162,7 +162,11 @@ void SonvexAudioProcessor::loadUserPreset (int index)
         return;
 
     // Handles byte-order marks; text that is not UTF-8 is read as Windows-1252 rather than refused.
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    // It reads one byte past a file that holds nothing but a UTF-8 byte-order mark: a zero byte
+    // behind the data keeps that read inside the block.
+    const auto size = (int) bytes.getSize();
+    bytes.append ("", 1);
+    const auto text = juce::String::createStringFromData (bytes.getData(), size);
     const auto root = OutsideXml::parse (text);
     if (root == nullptr || ! hasPresetRootTag (*root))
         return;

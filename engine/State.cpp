@@ -31,7 +31,7 @@ const juce::Identifier ring ("ring");
 const juce::Identifier phase ("phase");
 const juce::Identifier vel ("vel");
 const juce::Identifier oct ("oct");
-const juce::Identifier param ("PARAM");
+const juce::Identifier id ("id");
 const juce::Identifier value ("value");
 } // namespace ids
 
@@ -97,6 +97,39 @@ bool readSavedBool (const juce::ValueTree& tree, const juce::Identifier& id, boo
     return value != nullptr ? toSavedBool (*value) : fallback;
 }
 
+// A number's text with an exponent of at most four digits. The framework reads a double's exponent
+// into an int, which overflows beyond nine digits; with four, a double is already zero or infinite,
+// so a longer exponent is cut to 9999 and the framework reads the same value without overflowing.
+juce::var withReadableExponent (const juce::var& value)
+{
+    if (! value.isString())
+        return value;
+
+    // The mantissa as the framework scans it: white space, a sign, digits with at most one point.
+    const auto text = value.toString();
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+    for (bool point = false; p.isDigit() || (*p == '.' && ! point); ++p)
+        point = point || *p == '.';
+
+    if (*p != 'e' && *p != 'E')
+        return value;
+    ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    while (*p == '0')
+        ++p;
+
+    const auto digits = p;
+    while (p.isDigit())
+        ++p;
+    if (digits.lengthUpTo (p) <= 4)
+        return value;
+
+    return juce::String (text.getCharPointer(), digits) + "9999" + juce::String (p);
+}
+
 float readSavedFloat (const juce::ValueTree& tree, const juce::Identifier& id, float fallback)
 {
     const auto* value = tree.getPropertyPointer (id);
@@ -104,7 +137,7 @@ float readSavedFloat (const juce::ValueTree& tree, const juce::Identifier& id, f
         return fallback;
 
     // Beyond the float range becomes infinite, as it would on the FPU, but without the undefined cast.
-    const auto wide = (double) *value;
+    const auto wide = (double) withReadableExponent (*value);
     constexpr auto largest = (double) std::numeric_limits<float>::max();
     if (wide > largest)
         return std::numeric_limits<float>::infinity();
@@ -143,14 +176,23 @@ Orbital::Planets readSavedPlanets (const juce::ValueTree& saved)
     return restored;
 }
 
-// A NaN parameter value would reach the engine as NaN (and trips the framework's range check);
-// without its value a parameter takes its default.
-void dropNaNParameterValues (juce::ValueTree& state)
+// The parameter tree takes its values from every child with an id, whatever its type. A NaN value
+// would reach the engine as NaN (and trips the framework's range check): without its value the
+// parameter takes its default. An exponent is cut before the framework reads it.
+void screenParameterValues (juce::ValueTree& state)
 {
     for (auto child : state)
-        if (child.hasType (ids::param) && child.hasProperty (ids::value)
-            && std::isnan ((double) child.getProperty (ids::value)))
+    {
+        const auto* value = child.getPropertyPointer (ids::value);
+        if (! child.hasProperty (ids::id) || value == nullptr)
+            continue;
+
+        const auto readable = withReadableExponent (*value);
+        if (std::isnan ((double) readable))
             child.removeProperty (ids::value, nullptr);
+        else
+            child.setProperty (ids::value, readable, nullptr);
+    }
 }
 } // namespace
 
@@ -238,7 +280,7 @@ void SonvexAudioProcessor::setStateInformation (const void* data, int sizeInByte
         xml->setTagName (stateType);
         removeTextElements (*xml);
         auto newState = juce::ValueTree::fromXml (*xml);
-        dropNaNParameterValues (newState);
+        screenParameterValues (newState);
 
         parameterTree.replaceState (newState);
         restorePending.store (true);

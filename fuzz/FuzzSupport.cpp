@@ -1,8 +1,17 @@
 #include "FuzzSupport.h"
 #include "support/TemporaryHome.h"
 
+#include <juce_events/juce_events.h>
+
 #include <cstdio>
 #include <cstdlib>
+
+namespace juce
+{
+// One step of JUCE's own Linux message loop (juce_linux_Messaging.cpp): MessageManager offers no
+// public way to run just the messages already waiting.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -34,10 +43,23 @@ void require (bool promise, const char* what)
 
 juce::File writeScratchFile (const char* name, const uint8_t* data, size_t size)
 {
-    const auto path = scratch().folder() / name;
-    auto* stream = std::fopen (path.c_str(), "wb");
+    const juce::File file ((scratch().folder() / name).string());
+    writeFile (file, data, size);
+    return file;
+}
+
+void writeFile (const juce::File& file, const uint8_t* data, size_t size)
+{
+    auto* stream = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
     if (stream == nullptr || (size > 0 && std::fwrite (data, 1, size, stream) != size) || std::fclose (stream) != 0)
         std::abort();
-    return juce::File (path.string());
+}
+
+void dispatchPendingMessages()
+{
+    require (juce::MessageManager::existsAndIsCurrentThread(), "messages are dispatched on the message thread");
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
 }
 } // namespace FuzzSupport

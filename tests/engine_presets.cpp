@@ -332,16 +332,18 @@ TEST_F (UserPresets, AFileThatDoesNotLoadChangesNothing)
     writeFile (mainFolder().getChildFile ("2 Wrong.mlvpreset"), presetText ("CHORDS", "Wrong", ""));
     writeFile (mainFolder().getChildFile ("3 Binary.mlvpreset"), std::string ("\x01\x02\xff\xfe\x00\x80", 6));
     writeFile (mainFolder().getChildFile ("4 Gone.mlvpreset"), presetText ("MELVARO_PRESET", "Gone", ""));
+    writeFile (mainFolder().getChildFile ("5 Mark.mlvpreset"), "\xef\xbb\xbf");   // a byte-order mark alone
+    writeFile (mainFolder().getChildFile ("6 Twice.mlvpreset"), "<MELVARO_PRESET name=\"A\" name=\"B\"/>");
 
     SonvexAudioProcessor p;
     p.refreshUserPresetList();
-    ASSERT_EQ (p.userPresetFiles.size(), 5);
+    ASSERT_EQ (p.userPresetFiles.size(), 7);
     p.userPresetFiles[4].deleteFile();
 
     p.loadFactoryPreset (5, 5);
     const auto before = slotsOf (p);
     const auto tree = savedTreeText (p);
-    for (int index : { 1, 2, 3, 4, -1, 5 })
+    for (int index : { 1, 2, 3, 4, 5, 6, -1, 7 })
     {
         p.loadUserPreset (index);
         EXPECT_EQ (slotsOf (p), before) << index;
@@ -385,7 +387,6 @@ TEST_F (UserPresets, DocumentsThatWouldTripTheXmlParserAreRefusedQuietly)
         "<MELVARO_PRESET><SLOT><?pi?>text</SLOT></MELVARO_PRESET>",
         "<!DOCTYPE x SYSTEM \"/etc/hostname\"><MELVARO_PRESET name=\"&x;\"/>",
         "<MELVARO_PRESET name=\"&#x\"/>",
-        "<MELVARO_PRESET name=\"&#xD800;\"/>",
         "<MELVARO_PRESET name=\"&bogus;\"/>",
     };
 
@@ -416,6 +417,45 @@ TEST_F (UserPresets, DocumentsThatWouldTripTheXmlParserAreRefusedQuietly)
     p.loadUserPreset (0);
     EXPECT_EQ (p.customLabel, juce::String (juce::CharPointer_UTF8 ("R&B #1 \xe2\x98\xba")));
     EXPECT_EQ (p.slots[0], (Presets::Chord { "C'", { 48, 52 } }));
+}
+
+TEST_F (UserPresets, ChordNamesFromOutsideLoadAgainFromTheFileTheBrowserSaves)
+{
+    // A lone surrogate, written raw in UTF-8; a UTF-16 file, whose pair the framework reads as two
+    // lone ones. The framework's writer refers to both by number.
+    const std::string utf8 = "<MELVARO_PRESET><SLOT name=\"C\xed\xa0\x80\" notes=\"48 52 55\"/></MELVARO_PRESET>";
+    const char16_t utf16[] = u"\xfeff<MELVARO_PRESET><SLOT name=\"D\U0001F3B9\" notes=\"50 54 57\"/></MELVARO_PRESET>";
+    writeFile (mainFolder().getChildFile ("1.mlvpreset"), utf8);
+    writeFile (mainFolder().getChildFile ("2.mlvpreset"), std::string ((const char*) utf16, sizeof (utf16) - sizeof (char16_t)));
+
+    SonvexAudioProcessor p;
+    for (int index : { 0, 1 })
+    {
+        SCOPED_TRACE (index);
+        p.refreshUserPresetList();
+        p.loadUserPreset (index);
+        ASSERT_EQ (p.bankIndex.load(), 10);
+        const auto loaded = slotsOf (p);
+        ASSERT_EQ (loaded[0].notes.size(), 3u);
+
+        juce::XmlElement saved ("MELVARO_PRESET");
+        saved.setAttribute ("name", "Again");
+        for (const auto& chord : loaded)
+        {
+            auto* slot = saved.createNewChildElement ("SLOT");
+            slot->setAttribute ("name", juce::String (chord.name));
+            slot->setAttribute ("notes", SonvexAudioProcessor::formatStoredNotes (chord.notes));
+        }
+        const auto again = mainFolder().getChildFile ("0 Again.mlvpreset");
+        ASSERT_TRUE (saved.writeTo (again));
+
+        p.loadFactoryPreset (0, 0);
+        p.refreshUserPresetList();
+        p.loadUserPreset (0);
+        EXPECT_EQ (p.customLabel, "Again");
+        EXPECT_EQ (slotsOf (p), loaded);
+        again.deleteFile();
+    }
 }
 
 TEST_F (UserPresets, RandomAndMutatedFilesNeverCrash)

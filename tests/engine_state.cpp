@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -278,6 +279,9 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
     lowerCase.replace (lowerCase.find ("<Melvaro"), 8, "<melvaro");
     lowerCase.replace (lowerCase.rfind ("</Melvaro"), 9, "</melvaro");
 
+    auto repeated = good;
+    repeated.insert (repeated.find ("value=", repeated.find ("id=\"key\"")), "value=\"5.0\" ");
+
     auto withLength = [] (std::string blob, uint32_t length) {
         for (int i = 0; i < 4; ++i)
             blob[(size_t) (4 + i)] = (char) ((length >> (8 * i)) & 0xff);
@@ -296,6 +300,7 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
         { "text that does not parse", blobOf ("<Melvaro bankIndex=\"3\""), false },
         { "another root", blobOf ("<Sonvex bankIndex=\"3\"/>"), false },
         { "invalid UTF-8", blobOf ("<Melvaro customLabel=\"\xff\xfe\"/>"), false },
+        { "an attribute given twice", blobOf (repeated), false },
     };
 
     for (const auto& c : cases)
@@ -324,6 +329,25 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
             EXPECT_EQ (savedText (p), before);
         }
     }
+}
+
+TEST_F (SavedState, TextsThatTheWriterRefersToByNumberLoadAgain)
+{
+    // Lone surrogates, written raw in UTF-8 by another writer, come back from our own save.
+    const std::string text = "<Melvaro slotsCustom=\"1\" customLabel=\"Take \xed\xa0\x80\">"
+                             "<SLOTS><SLOT name=\"C\xed\xb0\x80\x01\" notes=\"48 52 55\"/></SLOTS></Melvaro>";
+    P p;
+    load (p, blobOf (text));
+    ASSERT_TRUE (p.slotsCustom);
+    ASSERT_EQ (p.slots[0].notes, std::vector<int> ({ 48, 52, 55 }));
+
+    const auto saved = save (p);
+    P again;
+    again.setStateInformation (saved.getData(), (int) saved.getSize());
+    ASSERT_TRUE (Access::restorePending (again));
+    Access::handleAsyncUpdate (again);
+    EXPECT_EQ (again.customLabel, p.customLabel);
+    EXPECT_EQ (slotsOf (again), slotsOf (p));
 }
 
 TEST_F (SavedState, PlanetsComeBackWithDefaultsForWhatIsMissing)
@@ -371,8 +395,10 @@ TEST_F (SavedState, HostileValuesAreStoredWithoutOverflowAndNeverReachTheEngine)
         "<PLANET active=\"1\" degree=\"99999999999\" ring=\"-99999999999\" phase=\"nan\" vel=\"inf\" oct=\"5\"/>"
         "<PLANET active=\"1\" phase=\"-inf\" vel=\"nan\"/>"
         "<PLANET active=\"1\" phase=\"1e300\" vel=\"-1e300\" degree=\"-2147483648\"/>"
+        "<PLANET phase=\"-1e-0002147483649\" vel=\"1e2147483648\"/>"
         "</PLANETS><PARAM id=\"humanize\" value=\"nan\"/><PARAM id=\"key\" value=\"inf\"/>"
-        "<PARAM id=\"chordNotes\" value=\"-inf\"/></Melvaro>";
+        "<PARAM id=\"chordNotes\" value=\"-inf\"/><OTHER id=\"strumRate\" value=\"nan\"/>"
+        "<PARAM id=\"noteOctave\" value=\" +1.5e99999999999\"/></Melvaro>";
 
     P p;
     load (p, blobOf (text));
@@ -387,6 +413,9 @@ TEST_F (SavedState, HostileValuesAreStoredWithoutOverflowAndNeverReachTheEngine)
     EXPECT_TRUE (std::isnan (p.planets[0].phase));
     EXPECT_TRUE (std::isinf (p.planets[0].vel));
     EXPECT_TRUE (std::isinf (p.planets[2].phase));
+    // Exponents too long for an int are read as the number they stand for.
+    EXPECT_EQ (p.planets[3].phase, 0.0f);
+    EXPECT_EQ (p.planets[3].vel, std::numeric_limits<float>::infinity());
     const auto& rt = Access::planetsRt (p);
     EXPECT_EQ (rt.degree[0], 192);
     EXPECT_EQ (rt.degree[2], INT_MIN);
@@ -398,8 +427,11 @@ TEST_F (SavedState, HostileValuesAreStoredWithoutOverflowAndNeverReachTheEngine)
     }
     expectSaneAudioCopies (p);
 
-    // A NaN parameter takes its default; infinities are clamped into range.
+    // A NaN parameter takes its default, also from a child of another type, which the parameter
+    // tree reads as well; infinities, also those of a long exponent, are clamped into range.
     EXPECT_EQ (paramValue (p, "humanize"), 0.0f);
+    EXPECT_EQ (paramValue (p, "strumRate"), 0.0f);
+    EXPECT_EQ (paramValue (p, "noteOctave"), 4.0f);
     EXPECT_EQ (paramValue (p, "key"), 11.0f);
     EXPECT_EQ (paramValue (p, "chordNotes"), 3.0f);
 
