@@ -51,11 +51,11 @@ juce::String stateBlobText (const void* data, int size)
         return {};
 
     const auto* bytes = static_cast<const char*> (data);
-    const auto storedLength = (int32_t) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (storedLength <= 0)
+    const auto storedLength = (uint32_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (storedLength == 0)
         return {};
 
-    const int length = std::min (size - 8, (int) storedLength);
+    const int length = (int) std::min ((uint32_t) (size - 8), storedLength);
     if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
         return {};
 
@@ -79,10 +79,14 @@ int toSavedInt (const juce::var& value)
     return (int) std::clamp<int64_t> (negative ? -magnitude : magnitude, INT_MIN, INT_MAX);
 }
 
+// A bool as the framework reads one from text: a non-zero int, "true" or "yes".
 bool toSavedBool (const juce::var& value)
 {
-    return value.isBool() ? (bool) value
-                          : toSavedInt (value) != 0 || value.toString().trim().equalsIgnoreCase ("true");
+    if (value.isBool())
+        return (bool) value;
+
+    const auto text = value.toString().trim();
+    return toSavedInt (value) != 0 || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
 }
 
 int readSavedInt (const juce::ValueTree& tree, const juce::Identifier& id, int fallback)

@@ -296,7 +296,7 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
         { "eight bytes", blobOf (good).substr (0, 8), false },
         { "other magic", "VC3!" + blobOf (good).substr (4), false },
         { "zero length", withLength (blobOf (good), 0), false },
-        { "length with the top bit set", withLength (blobOf (good), 0x80000010u), false },
+        { "length with the top bit set", withLength (blobOf (good), 0x80000010u), true },
         { "text that does not parse", blobOf ("<Melvaro bankIndex=\"3\""), false },
         { "another root", blobOf ("<Sonvex bankIndex=\"3\"/>"), false },
         { "invalid UTF-8", blobOf ("<Melvaro customLabel=\"\xff\xfe\"/>"), false },
@@ -355,18 +355,20 @@ TEST_F (SavedState, PlanetsComeBackWithDefaultsForWhatIsMissing)
     P p;
     const int version = p.planetsVersion.load();
     load (p, blobOf ("<Melvaro><PLANETS><PLANET active=\"1\" degree=\"4\" ring=\"9\" phase=\"0.75\" oct=\"-2\"/>"
-                     "<OTHER active=\"true\" vel=\"0.3\"/></PLANETS></Melvaro>"));
+                     "<OTHER active=\"true\" vel=\"0.3\"/><PLANET active=\"yes\"/></PLANETS></Melvaro>"));
 
     Orbital::Planets expected {};
     expected[0] = { true, 4, 9, 0.75f, 0.8f, -2 };
     expected[1] = { true, 0, 3, 0.0f, 0.3f, 0 };
+    expected[2] = { true, 0, 3, 0.0f, 0.8f, 0 };
     EXPECT_EQ (p.planets, expected);
     EXPECT_EQ (p.planetsVersion.load(), version + 1);
 
     const auto& rt = Access::planetsRt (p);
     EXPECT_EQ (rt.ring[0], 5);
     EXPECT_EQ (rt.octSign[0], -1);
-    EXPECT_EQ (rt.active[2], 0);
+    EXPECT_EQ (rt.active[2], 1);
+    EXPECT_EQ (rt.active[3], 0);
     EXPECT_EQ (p.parameterTree.copyState().getChildWithName ("PLANETS").getNumChildren(), 8);
 }
 
