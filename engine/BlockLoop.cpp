@@ -204,30 +204,30 @@ void SonvexAudioProcessor::injectDirectNoteOff (int note)
 
 bool SonvexAudioProcessor::pushInjectedNote (const InjectedNote& entry, int minFree)
 {
-    if (injectedFifo.getFreeSpace() < minFree)
+    if (injectedNotes.fifo.getFreeSpace() < minFree)
         return false;
 
     int start1, size1, start2, size2;
-    injectedFifo.prepareToWrite (1, start1, size1, start2, size2);
+    injectedNotes.fifo.prepareToWrite (1, start1, size1, start2, size2);
     if (size1 + size2 == 0)
         return false;
 
-    injectedNotes[size1 > 0 ? start1 : start2] = entry;
-    injectedFifo.finishedWrite (1);
+    injectedNotes.entries[size1 > 0 ? start1 : start2] = entry;
+    injectedNotes.fifo.finishedWrite (1);
     return true;
 }
 
 void SonvexAudioProcessor::drainInjectedNotes()
 {
     int start1, size1, start2, size2;
-    injectedFifo.prepareToRead (injectedFifo.getNumReady(), start1, size1, start2, size2);
+    injectedNotes.fifo.prepareToRead (injectedNotes.fifo.getNumReady(), start1, size1, start2, size2);
 
     for (int i = 0; i < size1; ++i)
-        handleInjectedNote (injectedNotes[start1 + i]);
+        handleInjectedNote (injectedNotes.entries[start1 + i]);
     for (int i = 0; i < size2; ++i)
-        handleInjectedNote (injectedNotes[start2 + i]);
+        handleInjectedNote (injectedNotes.entries[start2 + i]);
 
-    injectedFifo.finishedRead (size1 + size2);
+    injectedNotes.fifo.finishedRead (size1 + size2);
 }
 
 void SonvexAudioProcessor::handleInjectedNote (const InjectedNote& entry)
@@ -335,7 +335,12 @@ void SonvexAudioProcessor::queueNoteOffsForCountedNotes()
 
 void SonvexAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    engineSampleRate = sampleRate;
+    // At a rate of 0 every step of the host grid would start at sample 0 and the clocks would
+    // search it for ever; far below audio rates, steps shorter than a sample flood the output.
+    // Such a rate (or none at all) keeps the one the engine had.
+    if (std::isfinite (sampleRate) && sampleRate >= MIN_SAMPLE_RATE)
+        engineSampleRate = sampleRate;
+
     queueNoteOffsForCountedNotes();
     clearEngineLists();
     orbitClock = 0.0;
@@ -442,6 +447,6 @@ void SonvexAudioProcessor::publishLastChord()
 
     const int count = std::min (block.playedChord.size(), 12);
     for (int i = 0; i < 12; ++i)
-        lastChordNotes[i].store (i < count ? block.playedChord[i] : -1, std::memory_order_relaxed);
-    lastChordCount.store (count, std::memory_order_relaxed);
+        lastChord.notes[i].store (i < count ? block.playedChord[i] : -1, std::memory_order_relaxed);
+    lastChord.count.store (count, std::memory_order_relaxed);
 }

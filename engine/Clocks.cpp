@@ -64,7 +64,7 @@ int SonvexAudioProcessor::getStrumNoteDelaySamples() const
 
 int SonvexAudioProcessor::getArpStepSamples() const
 {
-    return stepSamples (engineBpm.load (std::memory_order_relaxed), arpBeatsPerStep (readInt (params.arpRate)), engineSampleRate);
+    return stepSamples (engineBpm.load (std::memory_order_relaxed), getArpStepPpq (readInt (params.arpRate)), engineSampleRate);
 }
 
 int SonvexAudioProcessor::getSeqStepSamples() const

@@ -222,9 +222,9 @@ void SonvexAudioProcessor::handleNoteOn (int note, int channel, int velocity, in
     else if (action == replayLastChordKey)
     {
         ChordNotes chord;
-        const int count = std::min (lastChordCount.load (std::memory_order_relaxed), LAST_CHORD_SIZE);
+        const int count = std::min (lastChord.count.load (std::memory_order_relaxed), LAST_CHORD_SIZE);
         for (int i = 0; i < count; ++i)
-            if (const int n = lastChordNotes[i].load (std::memory_order_relaxed); n >= 0)
+            if (const int n = lastChord.notes[i].load (std::memory_order_relaxed); n >= 0)
                 chord.push_back (n);
 
         if (chord.empty())

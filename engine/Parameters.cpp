@@ -30,8 +30,6 @@ juce::StringArray seqPatternNames()
         names.add (pattern.name);
     return names;
 }
-
-constexpr double ARP_BEATS_PER_STEP[4] = { 0.5, 0.25, 1.0 / 6.0, 0.125 };
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout SonvexAudioProcessor::createParameterLayout()
@@ -110,9 +108,10 @@ SonvexAudioProcessor::LiveChordParams SonvexAudioProcessor::readLiveChordParams(
     return p;
 }
 
-double SonvexAudioProcessor::arpBeatsPerStep (int arpRate) noexcept
+double SonvexAudioProcessor::getArpStepPpq (int arpRate) noexcept
 {
-    return ARP_BEATS_PER_STEP[std::clamp (arpRate, 0, 3)];
+    static constexpr double beatsPerStep[4] = { 0.5, 0.25, 1.0 / 6.0, 0.125 };
+    return beatsPerStep[std::clamp (arpRate, 0, 3)];
 }
 
 double SonvexAudioProcessor::seqBeatsPerStep (int seqRate) noexcept
@@ -136,7 +135,7 @@ SonvexAudioProcessor::BlockParams SonvexAudioProcessor::readBlockParams() const
     b.arpOn = readSwitch (params.arpOn);
     b.seqOn = readSwitch (params.seqOn);
     b.arpOctaves = std::clamp (readInt (params.arpOctaves), 1, 3);
-    b.arpBeatsPerStep = arpBeatsPerStep (readInt (params.arpRate));
+    b.arpBeatsPerStep = getArpStepPpq (readInt (params.arpRate));
     b.seqPattern = std::clamp (readInt (params.seqPattern), 0, NUM_SEQ_PATTERNS - 1);
     b.seqBeatsPerStep = seqBeatsPerStep (readInt (params.seqRate));
 

@@ -139,6 +139,7 @@ public:
     static constexpr int TAKE_CAPACITY = 65536;
     static constexpr int NUM_SYNTH_VOICES = 24;
     static constexpr int ENGINE_MIDI_BUFFER_BYTES = 32768;
+    static constexpr double MIN_SAMPLE_RATE = 1000.0;   // below this a clock step can be shorter than a sample
 
     //==============================================================================================
     // Parameters (Parameters.cpp)
@@ -153,8 +154,12 @@ public:
 
     // Published by the audio thread once per block, polled by the editor (relaxed).
     std::atomic<uint64_t> soundingNoteMask[2];          // bit n: output note n sounds
-    std::atomic<int> lastChordNotes[12];                // the last chord played, -1 padded
-    std::atomic<int> lastChordCount { 0 };
+    struct PublishedChord
+    {
+        std::atomic<int> notes[12];                     // -1 padded
+        std::atomic<int> count { 0 };
+    };
+    PublishedChord lastChord;                           // the last chord played
     std::atomic<uint16_t> heldSlotMask { 0 };           // bit i: a chord of slot i is held
     std::atomic<int> lastSlotIndex { -1 };
     std::atomic<double> engineBpm { 120.0 };            // also the tempo of the editor's exports
@@ -338,7 +343,7 @@ private:
     static bool readSwitch (const std::atomic<float>* p) noexcept { return readRaw (p) > 0.5f; }
     void lookUpParameters();
     BlockParams readBlockParams() const;
-    static double arpBeatsPerStep (int arpRate) noexcept;   // 1/8, 1/16, 1/16T, 1/32
+    static double getArpStepPpq (int arpRate) noexcept;   // beats per step of 1/8, 1/16, 1/16T, 1/32
     static double seqBeatsPerStep (int seqRate) noexcept;   // 1/8, 1/16
 
     //==============================================================================================
@@ -450,8 +455,13 @@ private:
     int64_t sampleCounter = 0;
     bool wasPlaying = false;
 
-    juce::AbstractFifo injectedFifo { INJECTED_QUEUE_SIZE + 1 };   // a FIFO of size n holds n - 1
-    InjectedNote injectedNotes[INJECTED_QUEUE_SIZE + 1] {};
+    // Written only by the message thread, read only by processBlock.
+    struct InjectedNoteQueue
+    {
+        juce::AbstractFifo fifo { INJECTED_QUEUE_SIZE + 1 };   // a FIFO of size n holds n - 1
+        InjectedNote entries[INJECTED_QUEUE_SIZE + 1] {};
+    };
+    InjectedNoteQueue injectedNotes;
 
     juce::MidiBuffer inputBuffer;
     juce::MidiBuffer outputBuffer;

@@ -478,6 +478,27 @@ TEST (BlockLoop, PrepareToPlayAndReleaseResourcesSendNoteOffsOfSoundingNotesInTh
 //==================================================================================================
 // Take recording
 
+// A host preparing at a rate of 0, NaN or far below audio rates must not hang the clocks, which
+// divide by the rate.
+TEST (BlockLoop, PrepareToPlayKeepsTheRateWhenGivenNone)
+{
+    for (const double badRate : { 0.0, 1.0e-300, 10.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        SCOPED_TRACE (badRate);
+        EngineHarness h;
+        h.setParam ("arpOn", 1.0f);
+        h.setParam ("seqOn", 1.0f);
+        h.playHead.playing = true;
+        h.processor.prepareToPlay (48000.0, 512);
+        h.processor.prepareToPlay (badRate, 512);
+        EXPECT_EQ (Access::engineSampleRate (h.processor), 48000.0);
+
+        h.noteOn (0, 50);
+        h.runUntil (48000);
+        EXPECT_FALSE (h.noteOns().empty());
+    }
+}
+
 TEST (BlockLoop, TakeRecordsNotesInBeatsSinceItsStart)
 {
     EngineHarness h;   // 120 BPM at 48 kHz: 24000 samples a beat
@@ -569,10 +590,10 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     for (const int note : { 60, 64, 67, 62, 65, 69, 72, 30 })
         EXPECT_TRUE (noteBit (p, note)) << note;
     EXPECT_EQ (p.heldSlotMask.load(), 0b11);
-    EXPECT_EQ (p.lastChordCount.load(), 3);
+    EXPECT_EQ (p.lastChord.count.load(), 3);
     const int expectedChord[12] = { 62, 65, 69, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ (p.lastChordNotes[i].load(), expectedChord[i]);
+        EXPECT_EQ (p.lastChord.notes[i].load(), expectedChord[i]);
 
     h.noteOff (h.now(), 50);
     h.runBlock();
@@ -581,8 +602,8 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     EXPECT_TRUE (noteBit (p, 60));
     EXPECT_TRUE (noteBit (p, 72));
     EXPECT_EQ (p.heldSlotMask.load(), 0b01);
-    EXPECT_EQ (p.lastChordCount.load(), 3) << "a block without a chord keeps the last one";
-    EXPECT_EQ (p.lastChordNotes[0].load(), 62);
+    EXPECT_EQ (p.lastChord.count.load(), 3) << "a block without a chord keeps the last one";
+    EXPECT_EQ (p.lastChord.notes[0].load(), 62);
 
     h.noteOff (h.now(), 48);
     h.noteOff (h.now(), 72);

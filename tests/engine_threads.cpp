@@ -148,9 +148,9 @@ int countImpossiblePublishedValues (P& p, std::vector<int>& lastHitCounts)
     const int slot = p.lastSlotIndex.load (std::memory_order_relaxed);
     impossible += slot < -1 || slot >= Presets::NUM_SLOTS;
     impossible += p.heldSlotMask.load (std::memory_order_relaxed) >= (1u << Presets::NUM_SLOTS);
-    const int chordCount = p.lastChordCount.load (std::memory_order_relaxed);
+    const int chordCount = p.lastChord.count.load (std::memory_order_relaxed);
     impossible += chordCount < 0 || chordCount > 12;
-    for (auto& note : p.lastChordNotes)
+    for (auto& note : p.lastChord.notes)
         impossible += note.load (std::memory_order_relaxed) < -1 || note.load (std::memory_order_relaxed) > 127;
     const double bpm = p.engineBpm.load (std::memory_order_relaxed);
     impossible += ! (bpm > 1.0 && bpm < 999.0);
