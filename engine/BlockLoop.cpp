@@ -129,6 +129,7 @@ void SonvexAudioProcessor::readPlayHead()
 void SonvexAudioProcessor::startOutput()
 {
     outputBuffer.clear();
+    outputEndPos = 0;
     lastEventPos = 0;
 }
 
@@ -136,7 +137,7 @@ void SonvexAudioProcessor::sendPendingNoteOffs()
 {
     for (const auto& off : pendingNoteOffs)
     {
-        outputBuffer.addEvent (juce::MidiMessage::noteOff (off.channel, off.note, (juce::uint8) 0), 0);
+        sendOutput (juce::MidiMessage::noteOff (off.channel, off.note, (juce::uint8) 0), 0);
         deactivateSynthVoice (off.note);
     }
     pendingNoteOffs.clear();
@@ -168,7 +169,7 @@ void SonvexAudioProcessor::processInput()
         else if (kind == 0xb0 && (bytes[1] == ALL_SOUND_OFF || bytes[1] == ALL_NOTES_OFF))
             handleAllNotesOff (juce::MidiMessage (bytes, metadata.numBytes), pos);
         else
-            outputBuffer.addEvent (bytes, metadata.numBytes, pos);   // raw, so long messages are not copied twice
+            sendOutput (bytes, metadata.numBytes, pos);   // raw, so long messages are not copied twice
     }
 }
 
@@ -253,8 +254,34 @@ void SonvexAudioProcessor::handleInjectedNote (const InjectedNote& entry)
 }
 
 //==================================================================================================
-// Output: every engine voice sends through these, so each sounding note gets exactly one note-off
-// when its last holder lets go.
+// Output
+
+// MidiBuffer::addEvent searches the buffer from its start for the place of every event, which
+// makes a busy block quadratic. The engine sends in time order, so a short message at or after
+// the latest one is laid out alone in the scratch buffer and its bytes appended whole.
+void SonvexAudioProcessor::sendOutput (const void* bytes, int numBytes, int pos)
+{
+    if (pos >= outputEndPos && numBytes <= 3)
+    {
+        outputEventScratch.clear();
+        outputEventScratch.addEvent (bytes, numBytes, pos);
+        outputBuffer.data.addArray (outputEventScratch.data.begin(), outputEventScratch.data.size());
+    }
+    else
+    {
+        outputBuffer.addEvent (bytes, numBytes, pos);
+    }
+
+    outputEndPos = std::max (outputEndPos, pos);
+}
+
+void SonvexAudioProcessor::sendOutput (const juce::MidiMessage& message, int pos)
+{
+    sendOutput (message.getRawData(), message.getRawDataSize(), pos);
+}
+
+// Every engine voice sends through these, so each sounding note gets exactly one note-off when
+// its last holder lets go.
 
 void SonvexAudioProcessor::emitNoteOn (int channel, int note, int velocity, int pos)
 {
@@ -263,7 +290,7 @@ void SonvexAudioProcessor::emitNoteOn (int channel, int note, int velocity, int 
         return;
 
     const int byte = std::min (velocity, 127);
-    outputBuffer.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) byte), pos);
+    sendOutput (juce::MidiMessage::noteOn (channel, note, (juce::uint8) byte), pos);
     lastEventPos = std::max (lastEventPos, pos);
 
     auto& count = noteRefCount[channel - 1][note];
@@ -288,7 +315,7 @@ void SonvexAudioProcessor::emitNoteOff (int channel, int note, int pos)
     }
 
     count = 0;
-    outputBuffer.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), pos);
+    sendOutput (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), pos);
     deactivateSynthVoice (note);
 }
 
@@ -303,13 +330,13 @@ void SonvexAudioProcessor::handleAllNotesOff (const juce::MidiMessage& controlle
     for (int channel = 1; channel <= NUM_CHANNELS; ++channel)
         for (int note = 0; note < NUM_NOTES; ++note)
             if (noteRefCount[channel - 1][note] != 0)
-                outputBuffer.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), at);
+                sendOutput (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), at);
 
     pendingNoteOffs.clear();
     clearEngineLists();
     freeAllSynthVoices();
 
-    outputBuffer.addEvent (controller, at);
+    sendOutput (controller, at);
 }
 
 void SonvexAudioProcessor::clearEngineLists()

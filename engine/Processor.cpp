@@ -17,6 +17,7 @@ SonvexAudioProcessor::SonvexAudioProcessor()
     takeEvents.reset (new TakeEvent[TAKE_CAPACITY]());
     inputBuffer.ensureSize (ENGINE_MIDI_BUFFER_BYTES);
     outputBuffer.ensureSize (ENGINE_MIDI_BUFFER_BYTES);
+    outputEventScratch.ensureSize (16);
     random.setSeedRandomly();
 
     Orbital::Planets initialPlanets {};

@@ -366,6 +366,8 @@ private:
     void clearEngineLists();   // held chords, melody, strum, note-off lists, figures, clocks, counts
     bool pushInjectedNote (const InjectedNote& entry, int minFree);
 
+    void sendOutput (const void* bytes, int numBytes, int pos);
+    void sendOutput (const juce::MidiMessage& message, int pos);
     void emitNoteOn (int channel, int note, int velocity, int pos);
     void emitNoteOff (int channel, int note, int pos);
 
@@ -465,6 +467,8 @@ private:
 
     juce::MidiBuffer inputBuffer;
     juce::MidiBuffer outputBuffer;
+    juce::MidiBuffer outputEventScratch;   // one short event at a time, appended whole to outputBuffer
+    int outputEndPos = 0;                  // time of the latest event in outputBuffer
     int lastEventPos = 0;
 
     uint8_t noteRefCount[16][128] {};   // [channel - 1][note]

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -427,6 +428,33 @@ TEST (BlockLoop, OtherMessagesPassThroughUnchanged)
     EXPECT_EQ (h.output[2].message.getRawDataSize(), sysex.getRawDataSize());
     EXPECT_EQ (h.output[3].time, 9000);
     EXPECT_TRUE (h.output[3].message.isChannelPressure());
+}
+
+// The engine appends its output rather than searching the buffer for every event; whatever the
+// order of sending, the block's output must be what MidiBuffer::addEvent would have built.
+TEST (BlockLoop, OutputIsLaidOutAsMidiBufferWouldLayItOut)
+{
+    SonvexAudioProcessor p;
+    juce::Random random (7);
+    juce::MidiBuffer expected;
+    Access::startOutput (p);
+
+    int pos = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        // Mostly forward in time, with ties, now and then back, and long messages among short ones.
+        pos = random.nextInt (6) == 0 ? random.nextInt (pos + 1) : pos + random.nextInt (3);
+        const juce::uint8 sysex[] = { 1, 2, 3, (juce::uint8) i };
+        const auto message = random.nextInt (8) == 0 ? juce::MidiMessage::createSysExMessage (sysex, 4)
+                           : random.nextBool()       ? juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) 90)
+                                                     : juce::MidiMessage::programChange (1, i % 128);
+        Access::sendOutput (p, message, pos);
+        expected.addEvent (message, pos);
+    }
+
+    const auto& output = Access::outputBuffer (p);
+    ASSERT_EQ (output.data.size(), expected.data.size());
+    EXPECT_EQ (std::memcmp (output.data.begin(), expected.data.begin(), (size_t) expected.data.size()), 0);
 }
 
 // prepareToPlay and releaseResources both empty the engine's lists and send the note-offs of notes

@@ -36,6 +36,9 @@ struct EngineTestAccess
     static int64_t sampleCounter (P& p) { return p.sampleCounter; }
     static double takeClock (P& p) { return p.takeClock; }
     static double& orbitClock (P& p) { return p.orbitClock; }
+    static void startOutput (P& p) { p.startOutput(); }
+    static void sendOutput (P& p, const juce::MidiMessage& m, int pos) { p.sendOutput (m, pos); }
+    static const juce::MidiBuffer& outputBuffer (P& p) { return p.outputBuffer; }
     static void handleAsyncUpdate (P& p) { p.handleAsyncUpdate(); }
     static void timerCallback (P& p) { p.timerCallback(); }
     static bool restorePending (P& p) { return p.restorePending.load(); }
