@@ -95,25 +95,36 @@ void SonvexAudioProcessor::readPlayHead()
     block.ppqValid = false;
     bool hostGivesTime = false;
 
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
     if (auto* head = getPlayHead())
+        position = head->getPosition();
+
+    // LV2 hosts may send their position only when the transport changes, and a plug-in carries
+    // it on in between; JUCE's LV2 wrapper forgets it after the block that brought it.
+    if (wrapperType == wrapperType_LV2)
     {
-        if (const auto position = head->getPosition())
+        if (position)
+            lv2Position = position;
+        else
+            position = lv2Position;
+    }
+
+    if (position)
+    {
+        if (const auto bpm = position->getBpm())
         {
-            if (const auto bpm = position->getBpm())
-            {
-                hostGivesTime = true;
-                if (*bpm > 1.0 && *bpm < 999.0)
-                    engineBpm.store (*bpm, std::memory_order_relaxed);
-            }
+            hostGivesTime = true;
+            if (*bpm > 1.0 && *bpm < 999.0)
+                engineBpm.store (*bpm, std::memory_order_relaxed);
+        }
 
-            block.hostPlaying = position->getIsPlaying();
+        block.hostPlaying = position->getIsPlaying();
 
-            if (const auto ppq = position->getPpqPosition())
-            {
-                hostGivesTime = true;
-                block.ppqValid = std::isfinite (*ppq);
-                block.ppq = block.ppqValid ? *ppq : 0.0;
-            }
+        if (const auto ppq = position->getPpqPosition())
+        {
+            hostGivesTime = true;
+            block.ppqValid = std::isfinite (*ppq);
+            block.ppq = block.ppqValid ? *ppq : 0.0;
         }
     }
 
@@ -124,6 +135,9 @@ void SonvexAudioProcessor::readPlayHead()
     block.transportStopped = ! block.freeRun && wasPlaying && ! block.hostPlaying;
     block.hostSync = block.ppqValid && block.hostPlaying;
     block.samplesPerBeat = 60.0 / engineBpm.load (std::memory_order_relaxed) * engineSampleRate;
+
+    if (lv2Position && block.hostPlaying && block.ppqValid)
+        lv2Position->setPpqPosition (block.ppq + block.numSamples / block.samplesPerBeat);
 }
 
 void SonvexAudioProcessor::startOutput()

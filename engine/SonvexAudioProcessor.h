@@ -454,6 +454,7 @@ private:
 
     // Engine (audio thread only).
     double engineSampleRate = 44100.0;
+    juce::Optional<juce::AudioPlayHead::PositionInfo> lv2Position;   // the LV2 host's, carried on
     int64_t sampleCounter = 0;
     bool wasPlaying = false;
 

@@ -155,6 +155,36 @@ TEST (BlockLoop, PlayHeadRules)
     }
 }
 
+// An LV2 host may send its position only when the transport changes; the engine carries it on, so
+// the clocks play the same as with a position in every block.
+TEST (BlockLoop, LV2PositionIsCarriedOnBetweenTheBlocksThatBringOne)
+{
+    const auto play = [] (bool positionInEveryBlock) {
+        ScopedWrapperType wrapper (juce::AudioProcessor::wrapperType_LV2);
+        EngineHarness h (48000.0, 480);
+        h.setParam ("arpOn", 1.0f);
+        h.setParam ("seqOn", 1.0f);
+        h.playHead.bpm = 100.0;
+        h.playHead.ppq = 3.3;
+        h.playHead.playing = true;
+        h.runBlock();
+
+        h.playHead.present = positionInEveryBlock;
+        h.noteOn (1000, 50);
+        h.noteOn (30000, 53);
+        h.runUntil (96000);
+
+        std::vector<std::pair<int64_t, std::vector<juce::uint8>>> events;
+        for (const auto& e : h.output)
+            events.push_back ({ e.time, { e.message.getRawData(), e.message.getRawData() + e.message.getRawDataSize() } });
+        return events;
+    };
+
+    const auto carried = play (false);
+    EXPECT_GT (carried.size(), 20u);
+    EXPECT_EQ (carried, play (true));
+}
+
 // A stop is seen in the one block where the host's playing flag falls, except in our own
 // application running on its own clock.
 TEST (BlockLoop, TransportStopIsSeenOnce)

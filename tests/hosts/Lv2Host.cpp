@@ -275,6 +275,9 @@ public:
     Instance& operator= (const Instance&) = delete;
 
     bool isValid() const { return instance != nullptr; }
+
+    // Hosts may send time:Position only when the transport changes rather than in every block.
+    void sendPositionOnlyOnce() { positionInEveryBlock = false; }
     LilvInstance* get() const { return instance; }
 
     // Runs one block with a rolling transport at the test tempo, sending `events` and, when given, one
@@ -286,7 +289,8 @@ public:
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
 
-        writePosition();
+        if (positionInEveryBlock || playedFrames == 0)
+            writePosition();
 
         if (parameter.has_value())
         {
@@ -378,6 +382,7 @@ private:
     int audioOutputs = 0;
     bool hasMidiInput = false;
     int64_t playedFrames = 0;
+    bool positionInEveryBlock = true;
 };
 
 MidiEvent noteOn (int note) { return { 0, { 0x90, (uint8_t) note, (uint8_t) triggerVelocity } }; }
@@ -405,6 +410,26 @@ Played playTrigger (Instance& instance)
         runAndLog (instance, log, {});
 
     return { chord, log.stillSounding(), log.notesOffWithoutNoteOn() };
+}
+
+// Strikes the trigger key mid-block with the arpeggiator on and returns what comes back over a
+// second, at absolute frames.
+std::vector<std::pair<int64_t, std::array<uint8_t, 3>>> playArpeggio (Instance& instance, LV2_URID arpOn)
+{
+    std::vector<std::pair<int64_t, std::array<uint8_t, 3>>> played;
+    instance.run ({}, std::make_pair (arpOn, 1.0f));
+
+    for (int block = 1; block * blockSize < (int) sampleRate; ++block)
+    {
+        std::vector<MidiEvent> input;
+        if (block == 3)
+            input.push_back ({ 100, { 0x90, (uint8_t) triggerNote, (uint8_t) triggerVelocity } });
+
+        for (const auto& event : instance.run (input))
+            played.push_back ({ (int64_t) block * blockSize + event.frame, event.bytes });
+    }
+
+    return played;
 }
 
 // Port values a saved state carries: the host's input control ports.
@@ -496,6 +521,22 @@ int main (int argc, char** argv)
 
         auto* chordOctave = findParameter (world, plugin, nodes, chordOctaveId);
         report.expect (chordOctave != nullptr, std::string ("the plug-in lists the writable parameter ") + chordOctaveId);
+
+        if (auto* arpOn = findParameter (world, plugin, nodes, "arpOn"); report.expect (arpOn != nullptr, "the plug-in lists the writable parameter arpOn"))
+        {
+            Instance everyBlock (plugin, nodes, urids, uridMap, features, report);
+            Instance onlyOnce (plugin, nodes, urids, uridMap, features, report);
+            onlyOnce.sendPositionOnlyOnce();
+
+            if (everyBlock.isValid() && onlyOnce.isValid())
+            {
+                const auto urid = uridMap.map (lilv_node_as_uri (arpOn));
+                const auto expected = playArpeggio (everyBlock, urid);
+                report.expect (expected.size() > 4 && playArpeggio (onlyOnce, urid) == expected,
+                               "with time:Position in the first block only, the arpeggio keeps the host's beat grid");
+            }
+            lilv_node_free (arpOn);
+        }
 
         LilvState* saved = nullptr;
         {
