@@ -19,8 +19,6 @@ constexpr int NUM_NOTES = 128;
 constexpr int ALL_SOUND_OFF = 120;
 constexpr int ALL_NOTES_OFF = 123;
 
-bool isMidiNote (int note) noexcept { return note >= 0 && note < NUM_NOTES; }
-
 void addToNoteMask (uint64_t (&mask)[2], int note) noexcept
 {
     if (isMidiNote (note))
@@ -85,7 +83,6 @@ void SonvexAudioProcessor::beginBlock (int numSamples)
     block.startedNoteMask[0] = 0;
     block.startedNoteMask[1] = 0;
     block.playedChord.clear();
-    block.chordPlayed = false;
 }
 
 void SonvexAudioProcessor::readPlayHead()
@@ -357,8 +354,6 @@ void SonvexAudioProcessor::clearEngineLists()
 {
     heldChords.clear();
     melodyEntries.clear();
-    strumQueue.clear();
-    seqNoteOffs.clear();
     orbitNoteOffs.clear();
     figures.clear();
     resetClocks();
@@ -414,9 +409,7 @@ void SonvexAudioProcessor::recordTake()
         takeEventCount.store (0, std::memory_order_relaxed);
     }
 
-    const double beatsPerSample = engineSampleRate > 0.0
-                                      ? engineBpm.load (std::memory_order_relaxed) / (engineSampleRate * 60.0)
-                                      : 0.0;
+    const double beatsPerSample = engineBpm.load (std::memory_order_relaxed) / (engineSampleRate * 60.0);
     int count = takeEventCount.load (std::memory_order_relaxed);
 
     for (const auto metadata : outputBuffer)
@@ -483,7 +476,7 @@ void SonvexAudioProcessor::publishHeldSlots()
 
 void SonvexAudioProcessor::publishLastChord()
 {
-    if (! block.chordPlayed)
+    if (block.playedChord.empty())
         return;
 
     const int count = std::min (block.playedChord.size(), 12);

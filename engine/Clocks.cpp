@@ -4,6 +4,7 @@
 #include "SonvexAudioProcessor.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 const SeqPatternDef seqPatternDefs[NUM_SEQ_PATTERNS] = {
@@ -23,8 +24,6 @@ namespace
 constexpr double gridEpsilon = 1e-9;
 
 constexpr int arpUp = 0, arpDown = 1, arpUpDown = 2, arpRandom = 3;
-
-bool isMidiNote (int note) noexcept { return note >= 0 && note <= 127; }
 
 int wrapStep (int64_t step) noexcept { return (int) (((step % 16) + 16) % 16); }
 
@@ -294,7 +293,7 @@ void SonvexAudioProcessor::startArpeggiator (const ChordNotes& chord, int channe
     arp.poolCount = 0;
     for (int octave = 0; octave < block.p.arpOctaves; ++octave)
         for (const int note : chord)
-            if (note + 12 * octave <= 127 && arp.poolCount < 48)
+            if (note + 12 * octave <= 127 && arp.poolCount < (int) std::size (arp.pool))
                 arp.pool[arp.poolCount++] = note + 12 * octave;
 
     std::sort (arp.pool, arp.pool + arp.poolCount);

@@ -9,6 +9,11 @@
 
 using ChordNotes = FixedVec<int, 16>;   // a chord on the audio thread
 
+constexpr bool isMidiNote (int note) noexcept
+{
+    return note >= 0 && note <= 127;
+}
+
 // A chord held by a key, from its note-on to its note-off.
 struct HeldChord
 {

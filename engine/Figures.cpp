@@ -3,18 +3,13 @@
 #include "SonvexAudioProcessor.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
-constexpr int MAX_FIGURES = 16;
-constexpr int MAX_FIGURE_EVENTS = 64;
-constexpr int MAX_FIGURE_OFFS = 64;
-
-bool isMidiNote (int note) noexcept { return note >= 0 && note < 128; }
-
 void addEvent (ActivePattern& figure, int note, float start, float length) noexcept
 {
-    if (figure.eventCount < MAX_FIGURE_EVENTS)
+    if (figure.eventCount < (int) std::size (figure.events))
         figure.events[figure.eventCount++] = { note, start, length };
 }
 
@@ -24,7 +19,7 @@ void buildFigureEvents (ActivePattern& figure, int key, const int* s, int n) noe
     if (n <= 0)
         return;
 
-    switch (((key % 12) + 12) % 12)
+    switch (MusicTheory::pitchClass (key))
     {
         case 1:   // C sharp: up
         {
@@ -76,7 +71,7 @@ void SonvexAudioProcessor::startFigure (int key, int channel, int velocity, int 
     stopFiguresOfTrigger (key, pos);
     figures.removeIf ([] (const ActivePattern& f) { return f.finished; });
 
-    if (figures.size() >= MAX_FIGURES)
+    if (figures.full())
         return;
 
     int chord[16];
@@ -165,7 +160,7 @@ void SonvexAudioProcessor::renderFiguresAt (int pos)
                 break;
 
             // A full off list skips the event rather than leave a note without its note-off.
-            if (figure.offCount < MAX_FIGURE_OFFS)
+            if (figure.offCount < (int) std::size (figure.offs))
             {
                 figure.offs[figure.offCount++] = { event.note, (int) ((event.start + event.length) * samplesPerBeat) };
                 if (isMidiNote (event.note))

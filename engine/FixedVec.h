@@ -14,7 +14,6 @@ public:
     int size() const noexcept { return count; }
     bool empty() const noexcept { return count == 0; }
     bool full() const noexcept { return count >= Capacity; }
-    int freeSpace() const noexcept { return Capacity - count; }
 
     T& operator[] (int i) noexcept { assert (i >= 0 && i < count); return items[i]; }
     const T& operator[] (int i) const noexcept { assert (i >= 0 && i < count); return items[i]; }
@@ -38,13 +37,6 @@ public:
 
     void clear() noexcept { count = 0; }
 
-    // Keeps the first n items (n clamped to the current size).
-    void truncate (int n) noexcept
-    {
-        if (n >= 0 && n < count)
-            count = n;
-    }
-
     void removeAt (int index) noexcept
     {
         assert (index >= 0 && index < count);
@@ -62,14 +54,6 @@ public:
             if (! pred (items[i]))
                 items[kept++] = items[i];
         count = kept;
-    }
-
-    bool contains (const T& value) const noexcept
-    {
-        for (int i = 0; i < count; ++i)
-            if (items[i] == value)
-                return true;
-        return false;
     }
 
 private:

@@ -19,10 +19,7 @@ constexpr int presetKeyActions[12] = { 0, presetPreviousKey, 1, presetNextKey, 2
 
 constexpr bool blackKeys[12] = { false, true, false, true, false, false, true, false, true, false, true, false };
 
-int pitchClass (int note) noexcept
-{
-    return ((note % 12) + 12) % 12;
-}
+using MusicTheory::pitchClass;
 
 bool isBlackKey (int note) noexcept
 {
@@ -32,11 +29,6 @@ bool isBlackKey (int note) noexcept
 bool inMask (uint16_t mask, int note) noexcept
 {
     return (mask >> pitchClass (note)) & 1;
-}
-
-bool isMidiNote (int note) noexcept
-{
-    return note >= 0 && note <= 127;
 }
 
 uint16_t pitchClassMask (const int* notes, int count) noexcept
@@ -100,13 +92,6 @@ int nearestChordTone (int note, uint16_t mask) noexcept
     return -1;
 }
 
-int scaleIndexOf (const MusicTheory::ScaleDef& row, int interval) noexcept
-{
-    for (int i = 0; i < row.count; ++i)
-        if (row.intervals[i] == interval)
-            return i;
-    return -1;
-}
 } // namespace
 
 //==================================================================================================
@@ -127,7 +112,7 @@ int SonvexAudioProcessor::buildLiveChord (int note, const LiveChordParams& p, in
         return 0;
 
     const auto& row = MusicTheory::getScaleDef (p.scale);
-    const int index = scaleIndexOf (row, pitchClass (scaleTone - p.key));
+    const int index = MusicTheory::indexOfInterval (row, pitchClass (scaleTone - p.key));
     if (index < 0)
         return 0;
 
@@ -287,8 +272,7 @@ void SonvexAudioProcessor::handleMelodyNoteOn (int note, int channel, int veloci
         const auto& row = MusicTheory::getScaleDef (scale);
         const int scaleTone = nearestScaleTone (out, key, scale);
         const int rel = pitchClass (scaleTone - key);
-        const int index = scaleIndexOf (row, rel);
-        const int third = scaleTone - rel + 12 * ((index + 2) / row.count) + row.intervals[(index + 2) % row.count];
+        const int third = scaleTone - rel + MusicTheory::rowStep (row, MusicTheory::indexOfInterval (row, rel) + 2);
 
         if (isMidiNote (third) && third != out)
         {
@@ -397,7 +381,6 @@ void SonvexAudioProcessor::playChord (const ChordNotes& chord, int trigger, int 
     const auto& p = block.p;
 
     block.playedChord = chord;
-    block.chordPlayed = true;
 
     orbitPool = chord;
     std::sort (orbitPool.begin(), orbitPool.end());

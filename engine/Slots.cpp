@@ -7,14 +7,14 @@
 
 namespace
 {
-int pitchClass (int note) noexcept
-{
-    return ((note % 12) + 12) % 12;
-}
+using MusicTheory::pitchClass;
 
-bool isMidiNote (int note) noexcept
+// The key from 48 of the degree's pitch class, which plays the degree's Live Scale chord; degrees
+// wrap around the scale.
+int liveTriggerOfDegree (int degree, int key, int scale) noexcept
 {
-    return note >= 0 && note <= 127;
+    const auto& row = MusicTheory::getScaleDef (scale);
+    return (key + row.intervals[((degree % row.count) + row.count) % row.count]) % 12 + 48;
 }
 
 // The root pitch class a chord name starts with (A..G with an optional # or b), -1 when none.
@@ -165,9 +165,7 @@ std::vector<int> SonvexAudioProcessor::getSlotNotes (int slot) const
 Presets::Chord SonvexAudioProcessor::makeLiveChordForDegree (int degree) const
 {
     const auto live = readLiveChordParams();
-    const auto& row = MusicTheory::getScaleDef (live.scale);
-    const int index = ((degree % row.count) + row.count) % row.count;
-    const int note = (live.key + row.intervals[index]) % 12 + 48;
+    const int note = liveTriggerOfDegree (degree, live.key, live.scale);
 
     int notes[16];
     int chordDegree = -1, root = -1;
@@ -191,10 +189,7 @@ int SonvexAudioProcessor::getPadTriggerNote (int pad) const
     if (readInt (params.mode) == MODE_CHORD_PRESETS)
         return presetTriggers[std::clamp (pad, 0, Presets::NUM_SLOTS - 1)];
 
-    // A key of this degree's pitch class below 60 plays the degree's chord.
-    const int key = std::clamp (readInt (params.key), 0, 11);
-    const auto& row = MusicTheory::getScaleDef (readInt (params.scale));
-    return (key + row.intervals[((pad % row.count) + row.count) % row.count]) % 12 + 48;
+    return liveTriggerOfDegree (pad, std::clamp (readInt (params.key), 0, 11), readInt (params.scale));
 }
 
 SonvexAudioProcessor::PadInfo SonvexAudioProcessor::getPadInfo (int pad) const

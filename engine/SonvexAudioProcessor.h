@@ -334,8 +334,7 @@ private:
         double samplesPerBeat = 22050.0;
         int renderCursor = 0;
         uint64_t startedNoteMask[2] {};
-        ChordNotes playedChord;   // the block's last played chord
-        bool chordPlayed = false;
+        ChordNotes playedChord;   // the block's last played chord, empty when none
     };
 
     static float readRaw (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); }

@@ -17,13 +17,6 @@ public:
         backIndex = latest.exchange (backIndex | freshBit, std::memory_order_acq_rel) & indexMask;
     }
 
-    // Writes `value` to every copy; only while no reader runs (construction).
-    void reset (const T& value) noexcept
-    {
-        for (auto& c : copies)
-            c = value;
-    }
-
     // Reader side: the newest published value.
     const T& read() noexcept
     {

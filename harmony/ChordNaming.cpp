@@ -6,11 +6,7 @@ namespace Presets
 {
 namespace
 {
-// The non-negative remainder, so that -1 is pitch class 11.
-int pitchClassOf (int note) noexcept
-{
-    return ((note % 12) + 12) % 12;
-}
+using MusicTheory::pitchClass;
 
 constexpr const char* noChordName = "\xE2\x80\x94";   // "—"
 constexpr const char* halfDiminished = "\xC3\xB8";    // "ø"
@@ -27,7 +23,7 @@ std::string pitchClassName (int pitchClass, bool useFlats)
     static constexpr const char* sharps[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     static constexpr const char* flats[12] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
 
-    const int pc = pitchClassOf (pitchClass);
+    const int pc = MusicTheory::pitchClass (pitchClass);
     return useFlats ? flats[pc] : sharps[pc];
 }
 
@@ -37,7 +33,7 @@ bool spellWithFlats (int key, MusicTheory::ScaleType scale) noexcept
     const bool hasMajorThird = std::find (row.intervals, row.intervals + row.count, 4) != row.intervals + row.count;
 
     // Minor-sounding scales are spelled as their relative major.
-    const int referenceTonic = pitchClassOf (hasMajorThird ? key : key + 3);
+    const int referenceTonic = pitchClass (hasMajorThird ? key : key + 3);
 
     // C, Db, Eb, F, Ab, Bb
     constexpr int flatTonics = 0x52B;
@@ -68,7 +64,7 @@ int parsePitch (const std::string& text, size_t& pos)
         }
     }
 
-    return pitchClassOf (pc);
+    return pitchClass (pc);
 }
 
 std::string nameChordImpl (const std::vector<int>& notes, int rootHint, bool useFlats)
@@ -127,13 +123,13 @@ std::string nameChordImpl (const std::vector<int>& notes, int rootHint, bool use
     std::vector<int> sorted (notes);
     std::sort (sorted.begin(), sorted.end());
 
-    const int bass = pitchClassOf (sorted.front());
+    const int bass = pitchClass (sorted.front());
 
     // Distinct pitch classes from the bass upward.
     std::vector<int> pitchClasses;
     for (int note : sorted)
     {
-        const int pc = pitchClassOf (note);
+        const int pc = pitchClass (note);
         if (std::find (pitchClasses.begin(), pitchClasses.end(), pc) == pitchClasses.end())
             pitchClasses.push_back (pc);
     }
@@ -151,13 +147,13 @@ std::string nameChordImpl (const std::vector<int>& notes, int rootHint, bool use
 
         unsigned present = 0;   // bit i: the interval i above the root is sounding
         for (int pc : pitchClasses)
-            present |= 1u << pitchClassOf (pc - root);
+            present |= 1u << pitchClass (pc - root);
 
         for (const auto& quality : qualities)
         {
             unsigned wanted = 0;
             for (int interval : quality.intervals)
-                wanted |= 1u << pitchClassOf (interval);
+                wanted |= 1u << pitchClass (interval);
 
             if ((wanted & ~present) != 0)
                 continue;
@@ -200,9 +196,9 @@ std::string romanNumeral (int root, int key, const std::vector<int>& notes)
 
     bool present[12] = {};
     for (int note : notes)
-        present[pitchClassOf (note - root)] = true;
+        present[pitchClass (note - root)] = true;
 
-    const int degree = pitchClassOf (root - key);
+    const int degree = pitchClass (root - key);
     const bool minor = present[3] && ! present[4];
 
     std::string label = std::string (prefix[degree]) + (minor ? lower[degree] : numeral[degree]);
@@ -249,7 +245,7 @@ std::string transposeChordName (const std::string& name, int shift, bool useFlat
         return name;
 
     // Reduced first so that any shift, however large, cannot overflow.
-    const int steps = pitchClassOf (shift);
+    const int steps = pitchClass (shift);
 
     size_t pos = 0;
     const int root = parsePitch (name, pos);

@@ -14,12 +14,6 @@ constexpr int clampInt (int value, int low, int high) noexcept
     return value < low ? low : (value > high ? high : value);
 }
 
-// Offset from the tonic of the note j steps up a scale row, wrapping into higher octaves.
-int rowStep (const ScaleDef& row, int j) noexcept
-{
-    return (j / row.count) * 12 + row.intervals[j % row.count];
-}
-
 // How the notes above a chord root are found: in the parent scale, in the scale's own row when the
 // root is not a tone of the parent, or by the whole-tone stepping.
 struct Stacking
@@ -45,15 +39,6 @@ struct Stacking
         return rowStep (own, degree + i);
     }
 };
-
-int indexOfInterval (const ScaleDef& row, int interval) noexcept
-{
-    for (int i = 0; i < row.count; ++i)
-        if (row.intervals[i] == interval)
-            return i;
-
-    return -1;
-}
 
 int writeSteps (const Stacking& s, const int* steps, int count, int* out) noexcept
 {

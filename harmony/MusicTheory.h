@@ -25,6 +25,28 @@ struct ScaleDef
 // The scale's row; a value outside 0..26 returns row 0 (major).
 const ScaleDef& getScaleDef (ScaleType scale) noexcept;
 
+// 0..11 for any note, negative ones included.
+constexpr int pitchClass (int note) noexcept
+{
+    return ((note % 12) + 12) % 12;
+}
+
+// Offset from the tonic of the note j (0 or more) steps up a scale row, wrapping into higher octaves.
+constexpr int rowStep (const ScaleDef& row, int j) noexcept
+{
+    return (j / row.count) * 12 + row.intervals[j % row.count];
+}
+
+// Index of `interval` (0..11) in the row, -1 when it is not a tone of the scale.
+constexpr int indexOfInterval (const ScaleDef& row, int interval) noexcept
+{
+    for (int i = 0; i < row.count; ++i)
+        if (row.intervals[i] == interval)
+            return i;
+
+    return -1;
+}
+
 // The seven-note scale in which the chords of `scale` are stacked (the scale itself for most rows).
 ScaleType chordScaleParent (ScaleType scale) noexcept;
 

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git
     juce-modules-source          # JUCE 7 modules and its CMake package
-    libgtest-dev libgmock-dev    # unit tests
+    libgtest-dev                 # unit tests
     libbenchmark-dev             # benchmarks
     clang-14 libclang-rt-14-dev  # libFuzzer and sanitizer runtimes
     lv2-dev sordi liblilv-dev    # LV2 validation and the lilv test host

@@ -18,7 +18,6 @@ struct EngineTestAccess
     static auto& seq (P& p) { return p.seq; }
     static auto& seqNoteOffs (P& p) { return p.seqNoteOffs; }
     static auto& figures (P& p) { return p.figures; }
-    static auto& orbitPool (P& p) { return p.orbitPool; }
     static auto& orbitNoteOffs (P& p) { return p.orbitNoteOffs; }
     static auto& synthVoices (P& p) { return p.synthVoices; }
     static juce::Random& random (P& p) { return p.random; }
@@ -34,7 +33,6 @@ struct EngineTestAccess
     static bool standaloneMidiOpenerRunning (P& p) { return p.standaloneMidiOpener.isRunning(); }
     static double engineSampleRate (P& p) { return p.engineSampleRate; }
     static int64_t sampleCounter (P& p) { return p.sampleCounter; }
-    static double takeClock (P& p) { return p.takeClock; }
     static double& orbitClock (P& p) { return p.orbitClock; }
     static void startOutput (P& p) { p.startOutput(); }
     static void sendOutput (P& p, const juce::MidiMessage& m, int pos) { p.sendOutput (m, pos); }
