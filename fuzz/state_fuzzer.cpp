@@ -20,13 +20,6 @@ using P = SonvexAudioProcessor;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-juce::MemoryBlock save (P& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
 // Whatever a blob sets up is restored and played in instances of the input's own, so nothing of
 // one input can hide in the next. Most fuzzed blobs are ignored, which one long-lived instance
 // finds out cheaply; it goes back to a new instance's state after every blob it accepts. The message
@@ -35,7 +28,7 @@ struct Run
 {
     juce::ScopedJuceInitialiser_GUI juce;
     P gatekeeper;
-    juce::MemoryBlock freshState = save (gatekeeper);
+    juce::MemoryBlock freshState = saveState (gatekeeper);
 
     Run()
     {
@@ -177,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     gatekeeper.setStateInformation (data, sizeInBytes);
     if (! Access::restorePending (gatekeeper))
     {
-        FuzzSupport::require (save (gatekeeper) == freshState, "an ignored blob changes nothing");
+        FuzzSupport::require (saveState (gatekeeper) == freshState, "an ignored blob changes nothing");
         return 0;
     }
 
@@ -198,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     requireSane (p);
 
     // The state saved now loads again, into another instance, with the same content.
-    const auto saved = save (p);
+    const auto saved = saveState (p);
     EngineHarness again (sampleRate, blockSize);
     auto& q = again.processor;
     q.setStateInformation (saved.getData(), (int) saved.getSize());
@@ -216,6 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto& theirs = q.getParameters();
     for (int i = 0; i < ours.size(); ++i)
         FuzzSupport::require (ours[i]->getValue() == theirs[i]->getValue(), "the saved state brings back the parameters");
-    FuzzSupport::require (save (q) == saved, "saving the restored state again gives the same blob");
+    FuzzSupport::require (saveState (q) == saved, "saving the restored state again gives the same blob");
     return 0;
 }

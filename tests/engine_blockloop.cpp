@@ -74,13 +74,6 @@ void setSlots (SonvexAudioProcessor& p)
     p.setSlots (chords.data(), (int) chords.size(), "Test", true);
 }
 
-void startTake (SonvexAudioProcessor& p)
-{
-    p.takeEventCount.store (0);
-    p.takeResetRequest.store (true);
-    p.takeRecording.store (true);
-}
-
 bool noteBit (const SonvexAudioProcessor& p, int note)
 {
     return (p.soundingNoteMask[note >> 6].load() >> (note & 63)) & 1u;

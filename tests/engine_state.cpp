@@ -1,5 +1,6 @@
 // The saved state: the host's save and load, the restore of slots and planets, and what a load
 // from outside may carry.
+#include "support/EngineHarness.h"
 #include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@ namespace
 {
 using Access = EngineTestAccess;
 using P = SonvexAudioProcessor;
-
-juce::MemoryBlock save (P& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
 
 // A host load followed by the restore on the message thread.
 void load (P& p, const void* data, size_t size)
@@ -50,15 +44,8 @@ void load (P& p, const std::string& blob) { load (p, blob.data(), blob.size()); 
 
 std::string savedText (P& p)
 {
-    const auto block = save (p);
+    const auto block = saveState (p);
     return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
-}
-
-void setParam (P& p, const char* id, float plainValue)
-{
-    auto* parameter = p.parameterTree.getParameter (id);
-    ASSERT_NE (parameter, nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
 float paramValue (P& p, const char* id)
@@ -135,10 +122,10 @@ protected:
 TEST_F (SavedState, FactoryPresetParametersPlanetsAndEditorWidthComeBack)
 {
     P a;
-    setParam (a, "key", 7);
-    setParam (a, "humanize", 0.37f);
-    setParam (a, "arpOn", 1);
-    setParam (a, "chordNotes", 6);
+    setPlainParameter (a, "key", 7);
+    setPlainParameter (a, "humanize", 0.37f);
+    setPlainParameter (a, "arpOn", 1);
+    setPlainParameter (a, "chordNotes", 6);
     a.loadFactoryPreset (2, 4);
 
     auto planets = a.planets;
@@ -152,7 +139,7 @@ TEST_F (SavedState, FactoryPresetParametersPlanetsAndEditorWidthComeBack)
     }
 
     P b;
-    load (b, save (a));
+    load (b, saveState (a));
 
     for (int i = 0; i < a.getParameters().size(); ++i)
         EXPECT_EQ (b.getParameters()[i]->getValue(), a.getParameters()[i]->getValue()) << i;
@@ -193,7 +180,7 @@ TEST_F (SavedState, CustomSlotsComeBackWithLabelAndPosition)
     a.writeSlotsToState();
 
     P b;
-    load (b, save (a));
+    load (b, saveState (a));
     EXPECT_EQ (slotsOf (b), slotsOf (a));
     EXPECT_EQ (b.customLabel, "My \"Set\"");
     EXPECT_TRUE (b.slotsCustom);
@@ -243,7 +230,7 @@ TEST_F (SavedState, UserPresetSlotsComeBackFromTheFileOrFallBack)
     P a;
     a.refreshUserPresetList();
     a.loadUserPreset (1);
-    const auto blob = save (a);
+    const auto blob = saveState (a);
 
     P b;
     load (b, blob);
@@ -273,7 +260,7 @@ TEST_F (SavedState, UserPresetSlotsComeBackFromTheFileOrFallBack)
 TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
 {
     P source;
-    setParam (source, "key", 3);
+    setPlainParameter (source, "key", 3);
     const auto good = savedText (source);
     auto lowerCase = good;
     lowerCase.replace (lowerCase.find ("<Melvaro"), 8, "<melvaro");
@@ -307,7 +294,7 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
     {
         SCOPED_TRACE (c.what);
         P p;
-        setParam (p, "key", 9);
+        setPlainParameter (p, "key", 9);
         p.loadFactoryPreset (1, 1);
         const auto before = savedText (p);
 
@@ -341,7 +328,7 @@ TEST_F (SavedState, TextsThatTheWriterRefersToByNumberLoadAgain)
     ASSERT_TRUE (p.slotsCustom);
     ASSERT_EQ (p.slots[0].notes, std::vector<int> ({ 48, 52, 55 }));
 
-    const auto saved = save (p);
+    const auto saved = saveState (p);
     P again;
     again.setStateInformation (saved.getData(), (int) saved.getSize());
     ASSERT_TRUE (Access::restorePending (again));
@@ -385,7 +372,7 @@ TEST_F (SavedState, WithoutPlanetsTheCurrentOnesStayAndAreSavedAgain)
     EXPECT_EQ (p.planetsVersion.load(), version);
 
     P fresh;
-    load (fresh, save (p));
+    load (fresh, saveState (p));
     EXPECT_EQ (fresh.planets, planets);
 }
 
@@ -439,7 +426,7 @@ TEST_F (SavedState, HostileValuesAreStoredWithoutOverflowAndNeverReachTheEngine)
 
     // Saving and loading again keeps the odd values as they are.
     P again;
-    load (again, save (p));
+    load (again, saveState (p));
     EXPECT_TRUE (std::isnan (again.planets[0].phase));
     EXPECT_EQ (again.planets[0].degree, INT_MAX);
     EXPECT_EQ (again.bankIndex.load(), INT_MIN);
@@ -489,7 +476,7 @@ TEST_F (SavedState, ASaveOnAnotherThreadNeverSeesAHalfWrittenTree)
     std::thread host ([&] {
         while (! done.load())
         {
-            const auto block = save (p);
+            const auto block = saveState (p);
             auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
             const auto* slots = xml != nullptr ? xml->getChildByName ("SLOTS") : nullptr;
             const auto* planets = xml != nullptr ? xml->getChildByName ("PLANETS") : nullptr;
@@ -582,7 +569,7 @@ TEST_F (SavedState, RandomAndMutatedBlobsNeverCrashAndTheNextSaveAlwaysLoads)
         expectSaneAudioCopies (p);
 
         // Whatever was accepted, the state saved next must load again.
-        const auto saved = save (p);
+        const auto saved = saveState (p);
         p.setStateInformation (saved.getData(), (int) saved.getSize());
         ASSERT_TRUE (Access::restorePending (p));
         Access::handleAsyncUpdate (p);

@@ -88,16 +88,9 @@ void setParam (P& p, const char* id, float plainValue, bool withGesture)
     ASSERT_NE (parameter, nullptr);
     if (withGesture)
         parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    setPlainParameter (p, id, plainValue);
     if (withGesture)
         parameter->endChangeGesture();
-}
-
-juce::MemoryBlock save (P& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
 }
 
 // A save holds every slot and every planet, never a tree caught halfway through a change.
@@ -108,14 +101,6 @@ bool isWholeSave (const juce::MemoryBlock& blob)
     const auto* planets = xml != nullptr ? xml->getChildByName ("PLANETS") : nullptr;
     return slots != nullptr && planets != nullptr && slots->getNumChildElements() == Presets::NUM_SLOTS
            && planets->getNumChildElements() == Orbital::NUM_PLANETS;
-}
-
-// The editor's take chip: a start clears the count while recording is still off.
-void startTake (P& p)
-{
-    p.takeEventCount.store (0);
-    p.takeResetRequest.store (true);
-    p.takeRecording.store (true);
 }
 
 // The take as the export reads it: only while not recording, the events below the count.
@@ -210,16 +195,16 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
         const Presets::Chord custom[] = { { "Am", { 57, 60, 64 } }, { "F", { 53, 57, 60 } }, { "Gsus4", { 55, 60, 62 } } };
         other.setSlots (custom, 3, "Loaded", true);
         other.writeSlotsToState();
-        hostStates.push_back (save (other));
+        hostStates.push_back (saveState (other));
 
         other.loadFactoryPreset (4, 2);
         setParam (other, ParamIDs::orbitOn, 1.0f, false);
         setParam (other, ParamIDs::arpOn, 1.0f, false);
-        hostStates.push_back (save (other));
+        hostStates.push_back (saveState (other));
 
         other.refreshUserPresetList();
         other.loadUserPreset (1);
-        hostStates.push_back (save (other));
+        hostStates.push_back (saveState (other));
     }
 
     std::atomic<int> blocksDone { 0 }, roundsDone { 0 }, savesDone { 0 };
@@ -280,7 +265,7 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
         for (int i = 0; i < NUM_SAVES; ++i)
         {
             waitUntil (blocksDone, i * BLOCKS_PER_SAVE);
-            auto blob = save (p);
+            auto blob = saveState (p);
             if (! isWholeSave (blob))
                 badHostSaves.fetch_add (1);
 
@@ -410,7 +395,7 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
     // A save taken now loads back into the same slots, preset position and planets.
     {
         P restored;
-        const auto blob = save (p);
+        const auto blob = saveState (p);
         restored.setStateInformation (blob.getData(), (int) blob.getSize());
         Access::handleAsyncUpdate (restored);
         EXPECT_TRUE (std::equal (restored.slots.begin(), restored.slots.end(), p.slots.begin()));

@@ -171,13 +171,6 @@ void screenBetweenBlocks (EngineHarness& h)
     }
 }
 
-void startTake (SonvexAudioProcessor& p)
-{
-    p.takeEventCount.store (0);
-    p.takeResetRequest.store (true);
-    p.takeRecording.store (true);
-}
-
 void scriptDenseNotes (EngineHarness& h)
 {
     int i = 0;

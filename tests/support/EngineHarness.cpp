@@ -26,11 +26,30 @@ EngineHarness::EngineHarness (double rate, int size, bool withPlayHead)
         processor.setPlayHead (&playHead);
 }
 
-void EngineHarness::setParam (const char* id, float plainValue)
+void setPlainParameter (SonvexAudioProcessor& processor, const char* id, float plainValue)
 {
     auto* parameter = processor.parameterTree.getParameter (id);
     jassert (parameter != nullptr);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+void startTake (SonvexAudioProcessor& processor)
+{
+    processor.takeEventCount.store (0);
+    processor.takeResetRequest.store (true);
+    processor.takeRecording.store (true);
+}
+
+juce::MemoryBlock saveState (SonvexAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void EngineHarness::setParam (const char* id, float plainValue)
+{
+    setPlainParameter (processor, id, plainValue);
 }
 
 void EngineHarness::midi (int64_t time, const juce::MidiMessage& message)

@@ -60,6 +60,13 @@ struct TimedEvent
     int velocity() const { return message.getVelocity(); }
 };
 
+// Sets a parameter to a plain value (choice index, int, 0/1, or 0..1) as the editor or a host would.
+void setPlainParameter (SonvexAudioProcessor& processor, const char* id, float plainValue);
+// What the editor's take chip does to start a take: the count is cleared while recording is off.
+void startTake (SonvexAudioProcessor& processor);
+// The host's save.
+juce::MemoryBlock saveState (SonvexAudioProcessor& processor);
+
 // Small views of collected output.
 std::vector<int> notesOf (const std::vector<TimedEvent>& events);
 std::vector<TimedEvent> onChannel (const std::vector<TimedEvent>& events, int channel);
