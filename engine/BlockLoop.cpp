@@ -18,6 +18,9 @@ constexpr int NUM_CHANNELS = 16;
 constexpr int NUM_NOTES = 128;
 constexpr int ALL_SOUND_OFF = 120;
 constexpr int ALL_NOTES_OFF = 123;
+// Beyond this a double no longer resolves a sample of the host's beat grid, and grid step indexes
+// would leave int64_t: such a position counts as none.
+constexpr double MAX_HOST_PPQ = 1.0e12;
 
 void addToNoteMask (uint64_t (&mask)[2], int note) noexcept
 {
@@ -25,17 +28,22 @@ void addToNoteMask (uint64_t (&mask)[2], int note) noexcept
         mask[note >> 6] |= uint64_t (1) << (note & 63);
 }
 
-// Replaces the destination's events with the source's events from position 0 on, keeping the
-// destination's storage. MidiBuffer::addEvents searches the destination from its start for every
-// event it adds, which makes copying a busy block quadratic; a buffer keeps its events in time
-// order, so when none lies before 0 its bytes are copied whole, as MidiBuffer's own copy does.
-void copyEventsFromZero (juce::MidiBuffer& destination, const juce::MidiBuffer& source)
+// Replaces the destination's events with the source's, keeping the destination's storage.
+// MidiBuffer::addEvents searches the destination from its start for every event it adds, which
+// makes copying a busy block quadratic; a buffer keeps its events in time order, so its bytes are
+// copied whole, as MidiBuffer's own copy does. Events placed before the block are late, not void
+// (a dropped note-off would hang its note): they move to position 0, in their order.
+void copyEvents (juce::MidiBuffer& destination, const juce::MidiBuffer& source)
 {
     destination.clear();
     if (source.getFirstEventTime() >= 0)
+    {
         destination.data.addArray (source.data.begin(), source.data.size());
-    else
-        destination.addEvents (source, 0, -1, 0);
+        return;
+    }
+
+    for (const auto metadata : source)
+        destination.addEvent (metadata.data, metadata.numBytes, std::max (0, metadata.samplePosition));
 }
 } // namespace
 
@@ -120,7 +128,7 @@ void SonvexAudioProcessor::readPlayHead()
         if (const auto ppq = position->getPpqPosition())
         {
             hostGivesTime = true;
-            block.ppqValid = std::isfinite (*ppq);
+            block.ppqValid = std::isfinite (*ppq) && std::abs (*ppq) <= MAX_HOST_PPQ;
             block.ppq = block.ppqValid ? *ppq : 0.0;
         }
     }
@@ -156,7 +164,7 @@ void SonvexAudioProcessor::sendPendingNoteOffs()
 
 void SonvexAudioProcessor::collectInput (const juce::MidiBuffer& hostMidi)
 {
-    copyEventsFromZero (inputBuffer, hostMidi);   // events before the block are dropped
+    copyEvents (inputBuffer, hostMidi);
 }
 
 void SonvexAudioProcessor::processInput()
@@ -186,7 +194,7 @@ void SonvexAudioProcessor::processInput()
 
 void SonvexAudioProcessor::returnOutput (juce::MidiBuffer& hostMidi)
 {
-    copyEventsFromZero (hostMidi, outputBuffer);
+    copyEvents (hostMidi, outputBuffer);
 }
 
 //==================================================================================================
@@ -372,9 +380,9 @@ void SonvexAudioProcessor::queueNoteOffsForCountedNotes()
 void SonvexAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     // At a rate of 0 every step of the host grid would start at sample 0 and the clocks would
-    // search it for ever; far below audio rates, steps shorter than a sample flood the output.
-    // Such a rate (or none at all) keeps the one the engine had.
-    if (std::isfinite (sampleRate) && sampleRate >= MIN_SAMPLE_RATE)
+    // search it for ever; far below audio rates, steps shorter than a sample flood the output; far
+    // above them, note lengths in samples overflow. Such a rate (or none) keeps the engine's.
+    if (std::isfinite (sampleRate) && sampleRate >= MIN_SAMPLE_RATE && sampleRate <= MAX_SAMPLE_RATE)
         engineSampleRate = sampleRate;
 
     queueNoteOffsForCountedNotes();

@@ -140,6 +140,7 @@ public:
     static constexpr int NUM_SYNTH_VOICES = 24;
     static constexpr int ENGINE_MIDI_BUFFER_BYTES = 32768;
     static constexpr double MIN_SAMPLE_RATE = 1000.0;   // below this a clock step can be shorter than a sample
+    static constexpr double MAX_SAMPLE_RATE = 1.0e7;    // above this two slow beats overflow an int of samples
 
     //==============================================================================================
     // Parameters (Parameters.cpp)

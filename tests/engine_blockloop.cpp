@@ -119,6 +119,9 @@ TEST (BlockLoop, PlayHeadRules)
         { "tempo infinite", W::wrapperType_VST3, true, inf, 0.0, false, 140, false, true, 0, false },
         { "ppq NaN", W::wrapperType_Standalone, true, 120.0, nan, true, 120, false, false, 0, false },
         { "ppq infinite", W::wrapperType_VST3, true, 120.0, -inf, true, 120, false, false, 0, false },
+        { "ppq past the grid", W::wrapperType_VST3, true, 120.0, 1.0e13, true, 120, false, false, 0, false },
+        { "ppq far before 0", W::wrapperType_VST3, true, 120.0, -1.0e13, true, 120, false, false, 0, false },
+        { "ppq in a pre-roll", W::wrapperType_VST3, true, 120.0, -2.5, true, 120, false, true, -2.5, true },
         { "playing with ppq", W::wrapperType_VST3, true, 120.0, 4.25, true, 120, false, true, 4.25, true },
         { "stopped with ppq", W::wrapperType_VST3, true, 120.0, 4.25, false, 120, false, true, 4.25, false },
     };
@@ -430,6 +433,33 @@ TEST (BlockLoop, AllNotesOffControllerSilencesEveryChannelMidBlock)
     }
 }
 
+// A host may place events before the block (a negative position): they are late, not void. A
+// dropped note-off would leave its chord sounding.
+TEST (BlockLoop, EventsBeforeTheBlockPlayAtItsStart)
+{
+    EngineHarness h;
+    h.noteOn (0, 50);
+    h.runBlock();
+    const auto chordSize = h.soundingNotes().size();
+    ASSERT_GE (chordSize, 3u);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), -7);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 50), -1);
+    midi.addEvent (juce::MidiMessage::programChange (1, 5), 3);
+    juce::AudioBuffer<float> audio (2, 512);
+    h.processor.processBlock (audio, midi);
+
+    std::vector<std::pair<int, int>> sent;   // position, status byte
+    for (const auto metadata : midi)
+        sent.push_back ({ metadata.samplePosition, metadata.data[0] });
+    std::vector<std::pair<int, int>> expected { { 0, 0xe0 } };
+    expected.insert (expected.end(), chordSize, { 0, 0x80 });
+    expected.push_back ({ 3, 0xc0 });
+    EXPECT_EQ (sent, expected);
+    EXPECT_TRUE (Access::heldChords (h.processor).empty());
+}
+
 TEST (BlockLoop, OtherMessagesPassThroughUnchanged)
 {
     EngineHarness h;
@@ -529,11 +559,11 @@ TEST (BlockLoop, PrepareToPlayAndReleaseResourcesSendNoteOffsOfSoundingNotesInTh
 //==================================================================================================
 // Take recording
 
-// A host preparing at a rate of 0, NaN or far below audio rates must not hang the clocks, which
-// divide by the rate.
+// A host preparing at a rate of 0, NaN or far from audio rates must neither hang the clocks, which
+// divide by the rate, nor overflow note lengths in samples.
 TEST (BlockLoop, PrepareToPlayKeepsTheRateWhenGivenNone)
 {
-    for (const double badRate : { 0.0, 1.0e-300, 10.0, -48000.0, std::numeric_limits<double>::quiet_NaN() })
+    for (const double badRate : { 0.0, 1.0e-300, 10.0, -48000.0, 1.0e8, std::numeric_limits<double>::quiet_NaN() })
     {
         SCOPED_TRACE (badRate);
         EngineHarness h;
