@@ -20,9 +20,11 @@ tree() {
 # The plug-in in every format (gcc), the test suites and the host checks that load its bundles.
 tree build-test all "${debug[@]}"
 
-# The libFuzzer targets under AddressSanitizer and UndefinedBehaviorSanitizer (clang), no plug-in.
-tree build-fuzz melvaro_fuzzers "${debug[@]}" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DMELVARO_BUILD_TESTS=OFF -DMELVARO_BUILD_FUZZERS=ON -DMELVARO_SANITIZER=address
+# The libFuzzer targets and the test suites under AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang); no plug-in formats, no host checks.
+tree build-fuzz "melvaro_fuzzers melvaro_tests melvaro_harmony_tests" "${debug[@]}" \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DMELVARO_BUILD_TESTS=ON -DMELVARO_BUILD_FUZZERS=ON -DMELVARO_SANITIZER=address -DMELVARO_BUILD_HOST_CHECKS=OFF
 
 # The test suites under ThreadSanitizer (gcc), among them the test that runs the audio, message and
 # host threads on one processor; no plug-in formats, no host checks.

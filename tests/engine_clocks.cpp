@@ -131,7 +131,7 @@ TEST (Arpeggiator, FreeRunningStepsLandOnTheirSampleAcrossBlocks)
 
 TEST (Arpeggiator, PlaysItsPoolInTheOrderOfItsDirection)
 {
-    enum { up, down, upDown, random };
+    enum { up, down, upDown };   // the fourth, Random, is tested on its own
     struct Case { const char* name; int direction; int octaves; int key; std::vector<int> expected; };
     const Case cases[] = {
         { "up", up, 1, 48, { 60, 64, 67, 60, 64, 67, 60 } },
