@@ -1,8 +1,10 @@
 #include "FuzzSupport.h"
+#include "support/EngineTestAccess.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,6 +62,21 @@ void dispatchPendingMessages()
     require (juce::MessageManager::existsAndIsCurrentThread(), "messages are dispatched on the message thread");
     while (juce::dispatchNextMessageOnSystemQueue (true))
     {
+    }
+}
+
+void requireSlotsSane (SonvexAudioProcessor& processor)
+{
+    const auto& rows = EngineTestAccess::slotRows (processor);
+    for (int s = 0; s < Presets::NUM_SLOTS; ++s)
+    {
+        const auto& notes = processor.slots[(size_t) s].notes;
+        for (int note : notes)
+            require (note >= 1 && note <= 127, "stored notes 1..127");
+        const int count = std::min ((int) notes.size(), 12);
+        require (rows.slotNoteCountRt[s] == count, "the audio thread's copy holds the first 12 notes");
+        for (int i = 0; i < count; ++i)
+            require (rows.slotNotesRt[s][i] == notes[(size_t) i], "the audio thread's copy of the notes");
     }
 }
 } // namespace FuzzSupport

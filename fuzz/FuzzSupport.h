@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class SonvexAudioProcessor;
+
 namespace FuzzSupport
 {
 // Ends the run as a crash, which libFuzzer reports with the input, when `promise` does not hold.
@@ -22,4 +24,8 @@ void writeFile (const juce::File& file, const uint8_t* data, size_t size);
 // Delivers every message already waiting on the calling thread's message loop (asynchronous
 // updates, timer callbacks) and returns when none is left. The caller must be the message thread.
 void dispatchPendingMessages();
+
+// What every loader promises about the slots: stored notes 1..127, and the audio thread's copy
+// holding the first 12 notes of each slot.
+void requireSlotsSane (SonvexAudioProcessor& processor);
 } // namespace FuzzSupport

@@ -68,17 +68,7 @@ bool samePlanets (const Orbital::Planets& a, const Orbital::Planets& b)
 // What the audio thread reads, and what the loaders promise.
 void requireSane (P& p)
 {
-    const auto& rows = Access::slotRows (p);
-    for (int s = 0; s < Presets::NUM_SLOTS; ++s)
-    {
-        const auto& notes = p.slots[(size_t) s].notes;
-        for (int note : notes)
-            FuzzSupport::require (note >= 1 && note <= 127, "stored notes 1..127");
-        const int count = std::min ((int) notes.size(), 12);
-        FuzzSupport::require (rows.slotNoteCountRt[s] == count, "the audio thread's copy of the slots");
-        for (int i = 0; i < count; ++i)
-            FuzzSupport::require (rows.slotNotesRt[s][i] == notes[(size_t) i], "the audio thread's copy of the notes");
-    }
+    FuzzSupport::requireSlotsSane (p);
 
     const auto& rt = Access::planetsRt (p);
     for (int i = 0; i < Orbital::NUM_PLANETS; ++i)

@@ -58,20 +58,13 @@ void writePresetFile (const juce::File& file, const P& p)
 
 void requireSlotsKeepTheirPromises (P& p)
 {
-    const auto& rows = EngineTestAccess::slotRows (p);
+    FuzzSupport::requireSlotsSane (p);
     const auto saved = p.parameterTree.copyState().getChildWithName ("SLOTS");
     FuzzSupport::require (saved.getNumChildren() == Presets::NUM_SLOTS, "seven slots in the saved state");
 
     for (int i = 0; i < Presets::NUM_SLOTS; ++i)
     {
         const auto& chord = p.slots[(size_t) i];
-        for (int note : chord.notes)
-            FuzzSupport::require (note >= 1 && note <= 127, "stored notes 1..127");
-
-        const int count = std::min ((int) chord.notes.size(), 12);
-        FuzzSupport::require (rows.slotNoteCountRt[i] == count, "the audio thread's copy holds the first 12 notes");
-        for (int j = 0; j < count; ++j)
-            FuzzSupport::require (rows.slotNotesRt[i][j] == chord.notes[(size_t) j], "the audio thread's copy of the notes");
 
         const auto slot = saved.getChild (i);
         FuzzSupport::require (slot.getProperty ("name").toString() == juce::String (chord.name), "the saved slot name");

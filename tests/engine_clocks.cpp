@@ -28,23 +28,6 @@ void useSlots (EngineHarness& h, const std::vector<std::vector<int>>& chords)
 // slot 0: C E G, slot 1: D F A, slot 2: two notes, slot 3: near the top of the range, slot 4: one note
 const std::vector<std::vector<int>> standardSlots { { 60, 64, 67 }, { 62, 65, 69 }, { 60, 64 }, { 115, 120, 124 }, { 60 } };
 
-std::vector<int64_t> timesOf (const std::vector<TimedEvent>& events)
-{
-    std::vector<int64_t> times;
-    for (const auto& e : events)
-        times.push_back (e.time);
-    return times;
-}
-
-std::vector<TimedEvent> between (const std::vector<TimedEvent>& events, int64_t from, int64_t to)
-{
-    std::vector<TimedEvent> result;
-    for (const auto& e : events)
-        if (e.time >= from && e.time < to)
-            result.push_back (e);
-    return result;
-}
-
 bool allCountsZero (SonvexAudioProcessor& p)
 {
     for (const auto& channel : Access::noteRefCount (p))

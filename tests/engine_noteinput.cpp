@@ -39,23 +39,8 @@ Params params (int key, int chordNotes, int chordOctave, int inversion = 0, int 
 }
 
 // Note-ons at or after `from`, in output order.
-std::vector<TimedEvent> noteOnsFrom (const EngineHarness& h, int64_t from)
-{
-    std::vector<TimedEvent> result;
-    for (const auto& e : h.noteOns())
-        if (e.time >= from)
-            result.push_back (e);
-    return result;
-}
-
-std::vector<TimedEvent> noteOffsFrom (const EngineHarness& h, int64_t from)
-{
-    std::vector<TimedEvent> result;
-    for (const auto& e : h.noteOffs())
-        if (e.time >= from)
-            result.push_back (e);
-    return result;
-}
+std::vector<TimedEvent> noteOnsFrom (const EngineHarness& h, int64_t from) { return between (h.noteOns(), from); }
+std::vector<TimedEvent> noteOffsFrom (const EngineHarness& h, int64_t from) { return between (h.noteOffs(), from); }
 
 // When each chord note starts: already sent, or waiting in the strum queue. (time, note, velocity)
 struct PlannedStart

@@ -143,6 +143,23 @@ std::vector<int> notesOf (const std::vector<TimedEvent>& events)
     return notes;
 }
 
+std::vector<int64_t> timesOf (const std::vector<TimedEvent>& events)
+{
+    std::vector<int64_t> times;
+    for (const auto& e : events)
+        times.push_back (e.time);
+    return times;
+}
+
+std::vector<TimedEvent> between (const std::vector<TimedEvent>& events, int64_t from, int64_t to)
+{
+    std::vector<TimedEvent> result;
+    for (const auto& e : events)
+        if (e.time >= from && e.time < to)
+            result.push_back (e);
+    return result;
+}
+
 std::vector<TimedEvent> onChannel (const std::vector<TimedEvent>& events, int channel)
 {
     std::vector<TimedEvent> result;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -69,6 +70,10 @@ juce::MemoryBlock saveState (SonvexAudioProcessor& processor);
 
 // Small views of collected output.
 std::vector<int> notesOf (const std::vector<TimedEvent>& events);
+std::vector<int64_t> timesOf (const std::vector<TimedEvent>& events);
+// The events at times from..to-1.
+std::vector<TimedEvent> between (const std::vector<TimedEvent>& events, int64_t from,
+                                 int64_t to = std::numeric_limits<int64_t>::max());
 std::vector<TimedEvent> onChannel (const std::vector<TimedEvent>& events, int channel);
 std::vector<int> sorted (std::vector<int> notes);
 
