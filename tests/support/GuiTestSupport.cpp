@@ -1,0 +1,123 @@
+#include "GuiTestSupport.h"
+
+namespace juce
+{
+// The Linux message loop's one-message step; JUCE exports it but declares it only internally.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace gui
+{
+juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods,
+                             juce::Point<float> downPos, int clicks, bool wasDragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downPos, now, clicks,
+                             wasDragged);
+}
+
+void mouseDown (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods)
+{
+    target.mouseDown (mouseEvent (target, pos, mods, pos));
+}
+
+void mouseDrag (juce::Component& target, juce::Point<float> downPos, juce::Point<float> pos, juce::ModifierKeys mods)
+{
+    target.mouseDrag (mouseEvent (target, pos, mods, downPos, 1, true));
+}
+
+void mouseUp (juce::Component& target, juce::Point<float> downPos, juce::Point<float> pos, juce::ModifierKeys mods)
+{
+    // A mouse-up carries the buttons that were down, as the framework reports them.
+    target.mouseUp (mouseEvent (target, pos, mods, downPos, 1, downPos != pos));
+}
+
+void click (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods)
+{
+    juce::Component::SafePointer<juce::Component> alive (&target);
+    mouseDown (target, pos, mods);
+    if (alive != nullptr)
+        mouseUp (target, pos, pos, mods);
+}
+
+void drag (juce::Component& target, juce::Point<float> from, std::initializer_list<juce::Point<float>> path,
+           juce::ModifierKeys mods)
+{
+    juce::Component::SafePointer<juce::Component> alive (&target);
+    mouseDown (target, from, mods);
+    auto last = from;
+    for (auto point : path)
+    {
+        if (alive == nullptr)
+            return;
+        mouseDrag (target, from, point, mods);
+        last = point;
+    }
+    if (alive != nullptr)
+        mouseUp (target, from, last, mods);
+}
+
+void doubleClick (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods)
+{
+    juce::Component::SafePointer<juce::Component> alive (&target);
+    click (target, pos, mods);
+    if (alive == nullptr)
+        return;
+    mouseDown (target, pos, mods);
+    if (alive == nullptr)
+        return;
+    target.mouseDoubleClick (mouseEvent (target, pos, mods, pos, 2));
+    if (alive != nullptr)
+        mouseUp (target, pos, pos, mods);
+}
+
+void mouseMove (juce::Component& target, juce::Point<float> pos)
+{
+    target.mouseMove (mouseEvent (target, pos, {}, pos, 0));
+}
+
+void clickCentre (juce::Component& target, juce::ModifierKeys mods)
+{
+    click (target, target.getLocalBounds().toFloat().getCentre(), mods);
+}
+
+void pumpMessages (int maxMessages)
+{
+    for (int i = 0; i < maxMessages && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+juce::Image render (juce::Component& component, float scale)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+}
+
+juce::File snapshotFile (const juce::String& name)
+{
+    return juce::File (MELVARO_SNAPSHOT_DIR).getChildFile (name + ".png");
+}
+
+juce::Image writeSnapshot (juce::Component& component, const juce::String& name, float scale)
+{
+    auto image = render (component, scale);
+    auto file = snapshotFile (name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+
+    juce::FileOutputStream out (file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    return image;
+}
+
+bool closeColours (juce::Colour a, juce::Colour b, int tolerance)
+{
+    auto near = [tolerance] (int x, int y) { return std::abs (x - y) <= tolerance; };
+    return near (a.getRed(), b.getRed()) && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue())
+           && near (a.getAlpha(), b.getAlpha());
+}
+} // namespace gui

@@ -1,0 +1,58 @@
+#pragma once
+
+// Drives interface widgets headless: synthetic mouse events delivered to a component's handlers,
+// one tick of a widget's timer, the message queue, and rendered snapshots written as PNG files
+// into the build tree for a person to look at.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace gui
+{
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+inline const juce::ModifierKeys controlClick { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier };
+
+// A mouse event at pos (the component's own coordinates) whose gesture started at downPos.
+juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods,
+                             juce::Point<float> downPos, int clicks = 1, bool wasDragged = false);
+
+// The handlers of one gesture, called directly as the framework would. The gesture helpers below
+// stop as soon as a step deleted the component (a panel closing itself inside its own handler).
+void mouseDown (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods = leftButton);
+void mouseDrag (juce::Component& target, juce::Point<float> downPos, juce::Point<float> pos,
+                juce::ModifierKeys mods = leftButton);
+void mouseUp (juce::Component& target, juce::Point<float> downPos, juce::Point<float> pos,
+              juce::ModifierKeys mods = leftButton);
+// Mouse down then up at one point; the up is skipped when the down deleted the component.
+void click (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods = leftButton);
+// Down, drag through each point in turn, up at the last.
+void drag (juce::Component& target, juce::Point<float> from, std::initializer_list<juce::Point<float>> path,
+           juce::ModifierKeys mods = leftButton);
+void doubleClick (juce::Component& target, juce::Point<float> pos, juce::ModifierKeys mods = leftButton);
+void mouseMove (juce::Component& target, juce::Point<float> pos);
+
+// A click at the centre of a child, in the child's own coordinates.
+void clickCentre (juce::Component& target, juce::ModifierKeys mods = leftButton);
+
+// Runs one tick of a widget's timer by hand, whether the widget derives from juce::Timer publicly
+// or privately (a C-style cast reaches a private base). Tests tick timers themselves so that the
+// outcome never depends on the machine's speed.
+template <typename Widget>
+void tick (Widget& widget, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        ((juce::Timer&) widget).timerCallback();
+}
+
+// Delivers the messages waiting in the message queue (async calls, async updates). Real timers
+// post into the same queue: tests that count ticks must not pump while such timers run.
+void pumpMessages (int maxMessages = 256);
+
+// Renders a component and its children as they would paint, at a scale.
+juce::Image render (juce::Component& component, float scale = 1.0f);
+// Renders and writes <build>/snapshots/<name>.png; returns the image.
+juce::Image writeSnapshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
+juce::File snapshotFile (const juce::String& name);
+
+// True when each of the colour channels of a and b differs by at most tolerance.
+bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3);
+} // namespace gui
