@@ -251,13 +251,18 @@ TEST (BlockLoop, InjectedNotesFollowTheHostsEventsAtTheBlockStart)
 TEST (BlockLoop, InjectedQueueKeepsRoomForNoteOffs)
 {
     EngineHarness h;
+    int queuedOns = 0, queuedOffs = 0;
     for (int i = 0; i < 600; ++i)
-        h.processor.injectNoteOn (40, 0.8f);
-    h.processor.injectDirectNoteOn (60, 0.8f);   // same rule: refused now
+        queuedOns += h.processor.injectNoteOn (40, 0.8f) ? 1 : 0;
+    EXPECT_FALSE (h.processor.injectDirectNoteOn (60, 0.8f));   // same rule: refused now
     for (int i = 0; i < 40; ++i)
-        h.processor.injectNoteOff (30);
-    h.processor.injectDirectNoteOff (61);   // the queue is full
+        queuedOffs += h.processor.injectNoteOff (30) ? 1 : 0;
+    EXPECT_FALSE (h.processor.injectDirectNoteOff (61));   // the queue is full
     h.runBlock();
+
+    // The callers learn exactly which notes were queued.
+    EXPECT_EQ (queuedOns, 512 - 32 + 1);
+    EXPECT_EQ (queuedOffs, 31);
 
     EXPECT_EQ (countOf (h, 'n', 40), 512 - 32 + 1);
     EXPECT_EQ (countOf (h, 'f', 30), 31);
@@ -265,7 +270,7 @@ TEST (BlockLoop, InjectedQueueKeepsRoomForNoteOffs)
     EXPECT_EQ (countOf (h, 'f', 61), 0);
 
     h.clearOutput();
-    h.processor.injectNoteOn (41, 0.8f);   // drained: room again
+    EXPECT_TRUE (h.processor.injectNoteOn (41, 0.8f));   // drained: room again
     h.runBlock();
     EXPECT_EQ (countOf (h, 'n', 41), 1);
 }
