@@ -114,6 +114,15 @@ juce::Image writeSnapshot (juce::Component& component, const juce::String& name,
     return image;
 }
 
+juce::Image paintAtSize (juce::Component& component, int width, int height)
+{
+    component.setSize (width, height);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance)
 {
     auto near = [tolerance] (int x, int y) { return std::abs (x - y) <= tolerance; };
