@@ -5,6 +5,8 @@
 // into the build tree for a person to look at.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace gui
 {
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
@@ -52,6 +54,25 @@ juce::Image render (juce::Component& component, float scale = 1.0f);
 // Renders and writes <build>/snapshots/<name>.png; returns the image.
 juce::Image writeSnapshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
 juce::File snapshotFile (const juce::String& name);
+
+// Counts the repaints a component asks for (headless, there is no peer to receive them). It
+// makes the component visible, since a hidden one asks for none, and while it counts the component
+// paints itself without its children.
+class RepaintCounter
+{
+public:
+    explicit RepaintCounter (juce::Component& target);
+    ~RepaintCounter();
+
+    int count() const noexcept { return *repaints; }
+    void reset() noexcept { *repaints = 0; }
+
+private:
+    juce::Component::SafePointer<juce::Component> target;
+    std::shared_ptr<int> repaints = std::make_shared<int> (0);
+
+    JUCE_DECLARE_NON_COPYABLE (RepaintCounter)
+};
 
 // True when each of the colour channels of a and b differs by at most tolerance.
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3);
