@@ -8,7 +8,8 @@ namespace dragChip
 {
 juce::Rectangle<float> body (const juce::Component& chip)
 {
-    return { 1.0f, 1.0f, juce::jmax (0.0f, (float) chip.getWidth() - 2.0f), juce::jmax (0.0f, (float) chip.getHeight() - 2.0f) };
+    return { 1.0f, 1.0f, juce::jmax (0.0f, (float) chip.getWidth() - 2.0f),
+             juce::jmax (0.0f, (float) chip.getHeight() - 2.0f) };
 }
 
 juce::Path dashedOutline (juce::Rectangle<float> body)
