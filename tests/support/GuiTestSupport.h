@@ -5,6 +5,8 @@
 // into the build tree for a person to look at.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace gui
 {
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
@@ -55,6 +57,25 @@ juce::File snapshotFile (const juce::String& name);
 // Sets a component's size and paints it into an image of at least 1 x 1 pixels, so that sizes a
 // snapshot cannot show (0 wide, 0 high) still run its paint.
 juce::Image paintAtSize (juce::Component& component, int width, int height);
+
+// Counts the repaints a component asks for (headless, there is no peer to receive them). It
+// makes the component visible, since a hidden one asks for none, and while it counts the component
+// paints itself without its children.
+class RepaintCounter
+{
+public:
+    explicit RepaintCounter (juce::Component& target);
+    ~RepaintCounter();
+
+    int count() const noexcept { return *repaints; }
+    void reset() noexcept { *repaints = 0; }
+
+private:
+    juce::Component::SafePointer<juce::Component> target;
+    std::shared_ptr<int> repaints = std::make_shared<int> (0);
+
+    JUCE_DECLARE_NON_COPYABLE (RepaintCounter)
+};
 
 // True when each of the colour channels of a and b differs by at most tolerance.
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3);
