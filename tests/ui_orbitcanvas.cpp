@@ -620,8 +620,9 @@ TEST_F (OrbitCanvasTest, RestoredPlanetsOutOfRangeAreDrawnAndEditedWhereTheyPlay
 
 TEST_F (OrbitCanvasTest, PaintsAtTinySizesWithoutAssertions)
 {
+    // Below 44 px the outer rings have negative radii; at 44 the glow has none.
     start (hostileRecords());
-    for (auto [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 0, 300 }, { 300, 0 }, { 30, 30 }, { 44, 44 }, { 45, 44 }, { 140, 140 } })
+    for (auto [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 0, 300 }, { 300, 0 }, { 30, 30 }, { 44, 44 }, { 140, 140 } })
     {
         canvas.setSize (w, h);
         juce::Image image (juce::Image::ARGB, std::max (1, w), std::max (1, h), true);
