@@ -439,21 +439,13 @@ TEST_F (UserPresets, ChordNamesFromOutsideLoadAgainFromTheFileTheBrowserSaves)
         const auto loaded = slotsOf (p);
         ASSERT_EQ (loaded[0].notes.size(), 3u);
 
-        juce::XmlElement saved ("MELVARO_PRESET");
-        saved.setAttribute ("name", "Again");
-        for (const auto& chord : loaded)
-        {
-            auto* slot = saved.createNewChildElement ("SLOT");
-            slot->setAttribute ("name", juce::String (chord.name));
-            slot->setAttribute ("notes", SonvexAudioProcessor::formatStoredNotes (chord.notes));
-        }
         const auto again = mainFolder().getChildFile ("0 Again.mlvpreset");
-        ASSERT_TRUE (saved.writeTo (again));
+        ASSERT_TRUE (p.writeUserPresetFile (again));
 
         p.loadFactoryPreset (0, 0);
         p.refreshUserPresetList();
         p.loadUserPreset (0);
-        EXPECT_EQ (p.customLabel, "Again");
+        EXPECT_EQ (p.customLabel, "0 Again");
         EXPECT_EQ (slotsOf (p), loaded);
         again.deleteFile();
     }
