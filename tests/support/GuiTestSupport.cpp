@@ -114,10 +114,75 @@ juce::Image writeSnapshot (juce::Component& component, const juce::String& name,
     return image;
 }
 
+juce::Image paintAtSize (juce::Component& component, int width, int height)
+{
+    component.setSize (width, height);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+namespace
+{
+// Stands in for a component's cached image only to hear its repaint requests.
+struct CountingImage : juce::CachedComponentImage
+{
+    CountingImage (juce::Component& c, std::shared_ptr<int> counter) : component (c), repaints (std::move (counter)) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        component.paint (g);
+        component.paintOverChildren (g);
+    }
+    bool invalidateAll() override
+    {
+        ++*repaints;
+        return true;
+    }
+
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++*repaints;
+        return true;
+    }
+
+    void releaseResources() override {}
+
+    juce::Component& component;
+    std::shared_ptr<int> repaints;
+};
+} // namespace
+
+RepaintCounter::RepaintCounter (juce::Component& c) : target (&c)
+{
+    c.setVisible (true);
+    c.setCachedComponentImage (new CountingImage (c, repaints));
+    reset();
+}
+
+RepaintCounter::~RepaintCounter()
+{
+    if (target != nullptr)
+        target->setCachedComponentImage (nullptr);
+}
+
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance)
 {
     auto near = [tolerance] (int x, int y) { return std::abs (x - y) <= tolerance; };
     return near (a.getRed(), b.getRed()) && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue())
            && near (a.getAlpha(), b.getAlpha());
+}
+} // namespace gui
+
+namespace gui
+{
+RepaintCounter& countRepaints (juce::Component& component)
+{
+    component.setVisible (true);
+    auto* counter = new RepaintCounter (component);
+    component.setCachedComponentImage (counter);
+    counter->count = 0;   // attaching repaints once
+    return *counter;
 }
 } // namespace gui

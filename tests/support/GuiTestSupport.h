@@ -5,6 +5,8 @@
 // into the build tree for a person to look at.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace gui
 {
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
@@ -52,7 +54,50 @@ juce::Image render (juce::Component& component, float scale = 1.0f);
 // Renders and writes <build>/snapshots/<name>.png; returns the image.
 juce::Image writeSnapshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
 juce::File snapshotFile (const juce::String& name);
+// Sets a component's size and paints it into an image of at least 1 x 1 pixels, so that sizes a
+// snapshot cannot show (0 wide, 0 high) still run its paint.
+juce::Image paintAtSize (juce::Component& component, int width, int height);
+
+// Counts the repaints a component asks for (headless, there is no peer to receive them). It
+// makes the component visible, since a hidden one asks for none, and while it counts the component
+// paints itself without its children.
+class RepaintCounter
+{
+public:
+    explicit RepaintCounter (juce::Component& target);
+    ~RepaintCounter();
+
+    int count() const noexcept { return *repaints; }
+    void reset() noexcept { *repaints = 0; }
+
+private:
+    juce::Component::SafePointer<juce::Component> target;
+    std::shared_ptr<int> repaints = std::make_shared<int> (0);
+
+    JUCE_DECLARE_NON_COPYABLE (RepaintCounter)
+};
 
 // True when each of the colour channels of a and b differs by at most tolerance.
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3);
+} // namespace gui
+
+namespace gui
+{
+// Counts a component's repaint requests; a headless component has no window to ask. The counter
+// makes the component visible and attaches to it (the component owns it), so it counts until the
+// component goes. Snapshots still paint the component itself.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (juce::Component& c) : component (c) {}
+
+    void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
+    bool invalidateAll() override { ++count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    void releaseResources() override {}
+
+    juce::Component& component;
+    int count = 0;
+};
+
+RepaintCounter& countRepaints (juce::Component& component);
 } // namespace gui

@@ -1,0 +1,85 @@
+#include "DragMidiChip.h"
+
+#include "Theme.h"
+
+namespace od
+{
+namespace dragChip
+{
+juce::Rectangle<float> body (const juce::Component& chip)
+{
+    return { 1.0f, 1.0f, juce::jmax (0.0f, (float) chip.getWidth() - 2.0f),
+             juce::jmax (0.0f, (float) chip.getHeight() - 2.0f) };
+}
+
+juce::Path dashedOutline (juce::Rectangle<float> body)
+{
+    juce::Path outline;
+    outline.addRoundedRectangle (body, 9.0f);
+    const float dashes[] { 4.0f, 3.0f };
+    juce::Path dashed;
+    juce::PathStrokeType (1.2f).createDashedStroke (dashed, outline, dashes, 2);
+    return dashed;
+}
+
+juce::Path diamond (float cy)
+{
+    juce::Path icon;
+    icon.addRoundedRectangle (14.0f, cy - 4.0f, 8.0f, 8.0f, 1.5f);
+    icon.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 4.0f, 18.0f, cy));
+    return icon;
+}
+
+void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::String& text)
+{
+    g.setFont (mono (11.0f, true).withExtraKerningFactor (0.1f));
+    g.drawText (text, 30, 0, juce::jmax (0, chip.getWidth() - 36), chip.getHeight(), juce::Justification::centredLeft, true);
+}
+} // namespace dragChip
+
+void DragMidiChip::mouseDown (const juce::MouseEvent&)
+{
+    dragGesture.restart();
+}
+
+void DragMidiChip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragging || getDragFile == nullptr || e.getDistanceFromDragStart() < dragChip::dragStartDistance)
+        return;
+
+    const auto file = dragGesture.takeFile (getDragFile);
+    if (! file)
+        return;
+
+    // The dragging look stays until the drag ends or the mouse comes up, whether it started or not.
+    dragging = true;
+    repaint();
+    juce::Component::SafePointer<DragMidiChip> self (this);
+    startExternalFileDrag (*file, *this, [self] {
+        if (self == nullptr)
+            return;
+        self->dragging = false;
+        self->repaint();
+    });
+}
+
+void DragMidiChip::mouseUp (const juce::MouseEvent&)
+{
+    dragging = false;
+    repaint();
+}
+
+void DragMidiChip::paint (juce::Graphics& g)
+{
+    const auto body = dragChip::body (*this);
+    const float cy = (float) getHeight() / 2.0f;
+
+    g.setColour (gold.withAlpha ((juce::uint8) (dragging ? 0x38 : 0x14)));
+    g.fillRoundedRectangle (body, 9.0f);
+
+    g.setColour (gold);
+    g.fillPath (dragChip::dashedOutline (body));
+    g.fillPath (dragChip::diamond (cy));
+    dragChip::drawLabel (g, *this, "DRAG MIDI");
+}
+} // namespace od
