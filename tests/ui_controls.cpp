@@ -97,32 +97,32 @@ TEST (Controls, SetupAssignsAndRepaints)
 {
     OdChip chip;
     chip.setSize (80, 30);
-    auto& chipRepaints = gui::countRepaints (chip);
+    gui::RepaintCounter chipRepaints (chip);
     chip.setup ("Dorian", od::gold, true);
     EXPECT_EQ (chip.text, "Dorian");
     EXPECT_EQ (chip.colour, od::gold);
     EXPECT_TRUE (chip.big);
-    EXPECT_EQ (chipRepaints.count, 1);
+    EXPECT_EQ (chipRepaints.count(), 1);
     chip.setup ("Lydian", od::pink);
     EXPECT_FALSE (chip.big);
 
     OdToggleCard card;
     card.setSize (200, 46);
-    auto& cardRepaints = gui::countRepaints (card);
+    gui::RepaintCounter cardRepaints (card);
     card.setup ("ARP", "OFF", "UP 1/8", od::pink);
     EXPECT_EQ (card.title, "ARP");
     EXPECT_EQ (card.offText, "OFF");
     EXPECT_EQ (card.onText, "UP 1/8");
     EXPECT_EQ (card.colour, od::pink);
-    EXPECT_EQ (cardRepaints.count, 1);
+    EXPECT_EQ (cardRepaints.count(), 1);
 
     OdKnob knob;
     knob.setSize (80, 100);
-    auto& knobRepaints = gui::countRepaints (knob);
+    gui::RepaintCounter knobRepaints (knob);
     knob.setup ("HUMANIZE", od::gold);
     EXPECT_EQ (knob.label, "HUMANIZE");
     EXPECT_EQ (knob.colour, od::gold);
-    EXPECT_EQ (knobRepaints.count, 1);
+    EXPECT_EQ (knobRepaints.count(), 1);
 }
 
 TEST (Controls, StepperStepsOnItsSignZonesOnly)
@@ -185,18 +185,18 @@ TEST (Controls, KnobReportsASteadyDragWithoutRepainting)
     OdKnob knob;
     knob.setSize (80, 100);
     knob.value = 0.5f;
-    auto& repaints = gui::countRepaints (knob);
+    gui::RepaintCounter repaints (knob);
     int changes = 0;
     knob.onChange = [&changes] (float) { ++changes; };
 
     gui::drag (knob, { 40.0f, 50.0f }, { { 45.0f, 50.0f }, { 30.0f, 50.0f } });
     EXPECT_EQ (changes, 2);
-    EXPECT_EQ (repaints.count, 0);
+    EXPECT_EQ (repaints.count(), 0);
     EXPECT_FLOAT_EQ (knob.value, 0.5f);
 
     gui::drag (knob, { 40.0f, 50.0f }, { { 40.0f, 49.0f } });
     EXPECT_EQ (changes, 3);
-    EXPECT_EQ (repaints.count, 1);
+    EXPECT_EQ (repaints.count(), 1);
     EXPECT_NEAR (knob.value, 0.51f, 1.0e-5f);
 }
 
@@ -263,12 +263,12 @@ TEST (Controls, TextButtonSetterRepaintsOnlyOnAChange)
 {
     OdTextButton button;
     button.setSize (120, 30);
-    auto& repaints = gui::countRepaints (button);
+    gui::RepaintCounter repaints (button);
 
     button.setText ("SAVE", 13.0f, false);
-    EXPECT_EQ (repaints.count, 1);
+    EXPECT_EQ (repaints.count(), 1);
     button.setText ("SAVE", 13.0f, false);
-    EXPECT_EQ (repaints.count, 1);
+    EXPECT_EQ (repaints.count(), 1);
 
     const std::tuple<const char*, float, bool> changes[] { { "UNDO", 13.0f, false }, { "UNDO", 11.0f, false },
                                                            { "UNDO", 11.0f, true } };
@@ -276,7 +276,7 @@ TEST (Controls, TextButtonSetterRepaintsOnlyOnAChange)
     for (auto [text, size, mono] : changes)
     {
         button.setText (text, size, mono);
-        EXPECT_EQ (repaints.count, ++expected) << text << " " << size << " " << mono;
+        EXPECT_EQ (repaints.count(), ++expected) << text << " " << size << " " << mono;
         EXPECT_EQ (button.text, text);
         EXPECT_EQ (button.fontSize, size);
         EXPECT_EQ (button.mono, mono);

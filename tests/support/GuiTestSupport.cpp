@@ -175,14 +175,3 @@ bool closeColours (juce::Colour a, juce::Colour b, int tolerance)
 }
 } // namespace gui
 
-namespace gui
-{
-RepaintCounter& countRepaints (juce::Component& component)
-{
-    component.setVisible (true);
-    auto* counter = new RepaintCounter (component);
-    component.setCachedComponentImage (counter);
-    counter->count = 0;   // attaching repaints once
-    return *counter;
-}
-} // namespace gui

@@ -81,23 +81,3 @@ private:
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3);
 } // namespace gui
 
-namespace gui
-{
-// Counts a component's repaint requests; a headless component has no window to ask. The counter
-// makes the component visible and attaches to it (the component owns it), so it counts until the
-// component goes. Snapshots still paint the component itself.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    explicit RepaintCounter (juce::Component& c) : component (c) {}
-
-    void paint (juce::Graphics& g) override { component.paintEntireComponent (g, false); }
-    bool invalidateAll() override { ++count; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
-    void releaseResources() override {}
-
-    juce::Component& component;
-    int count = 0;
-};
-
-RepaintCounter& countRepaints (juce::Component& component);
-} // namespace gui

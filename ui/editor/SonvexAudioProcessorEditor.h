@@ -1,0 +1,189 @@
+#pragma once
+
+// Melvaro's plug-in window: one class, one file per concern.
+//   Construction.cpp   the children in z-order, the window size, the scale transform, the destructor
+//   Layout.cpp         where every child sits in the 1000 x 772 design space; the saved width
+//   Sync.cpp           the 33 ms timer that mirrors the engine into the widgets; the status line
+//   Painting.cpp       the window's own surface and the drop overlay
+//   Callbacks.cpp      the write patterns and the controls' callbacks, pads, mode tabs, take chip
+//   Files.cpp          MIDI files dropped in and dragged out
+//   OrbitControls.cpp  the orbit view's controls
+//   Panels.cpp         the preset browser, the chord editor and the first-run overlay
+//
+// Threads: everything runs on the message thread. The window reads what the audio thread publishes
+// once per tick and changes the engine only through the processor's operations (parameters by id,
+// setSlots, commitPlanets, the inject calls, its atomic switches).
+#include "engine/SonvexAudioProcessor.h"
+#include "ui/kit/BraskReadout.h"
+#include "ui/kit/ChordEditorModal.h"
+#include "ui/kit/DragMidiChip.h"
+#include "ui/kit/MelodyKeyboard.h"
+#include "ui/kit/MiniPad.h"
+#include "ui/kit/OdChip.h"
+#include "ui/kit/OdGradientButton.h"
+#include "ui/kit/OdKnob.h"
+#include "ui/kit/OdPad.h"
+#include "ui/kit/OdSegControl.h"
+#include "ui/kit/OdStepper.h"
+#include "ui/kit/OdTextButton.h"
+#include "ui/kit/OdToggleCard.h"
+#include "ui/kit/OnboardingOverlay.h"
+#include "ui/kit/OrbitCanvas.h"
+#include "ui/kit/OutputBars.h"
+#include "ui/kit/PresetsModal.h"
+#include "ui/kit/TakeChip.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class SonvexAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::FileDragAndDropTarget,
+                                   private juce::Timer
+{
+public:
+    explicit SonvexAudioProcessorEditor (SonvexAudioProcessor&);
+    ~SonvexAudioProcessorEditor() override;
+
+    // The fixed design space every child is laid out in; the window scales it by width / 1000.
+    static constexpr int DESIGN_WIDTH = 1000;
+    static constexpr int DESIGN_HEIGHT = 772;
+
+    //==============================================================================================
+    // juce::Component
+    void childrenChanged() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    // juce::FileDragAndDropTarget
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+
+private:
+    friend struct EditorTestAccess;   // white-box access for the window's tests
+
+    //==============================================================================================
+    // Construction and scaling (Construction.cpp)
+    void buildSidebar();
+    void buildMainView();
+    void buildOrbitView();
+    void addSectionLabel (const juce::String& text);
+    float scaleFactor() const noexcept;   // width / 1000, or 1 for a window of no width
+    void applyScaleToChildren();
+
+    // Layout (Layout.cpp)
+    void layoutSidebar();
+    void layoutNormalView();
+    void layoutOrbitView();
+
+    // Sync timer (Sync.cpp): one named compare-then-set step per concern
+    void timerCallback() override;
+    void syncSidebarChips();
+    void syncSteppersAndKnobs();
+    void syncCards();
+    void syncArpeggiatorControls();
+    void syncSequencerControls();
+    void syncModeTabs();
+    void syncPresetButton();
+    void syncKeyboardScale();
+    void syncReadoutKeyScale();
+    void syncPads();
+    void syncReadoutChord();
+    void syncNoteMasks();
+    void syncOnboardingChips();
+    void syncHeader();
+    void syncOrbitControls();
+    juce::String readoutHeaderText() const;
+    bool statusShowing() const;
+    void repaintMainArea();
+
+    // Painting (Painting.cpp)
+    void buildNoiseRingsImage();
+    void buildTitlePath();
+
+    // Control callbacks (Callbacks.cpp)
+    void setParam (const char* id, float plainValue);
+    void toggleParam (const char* id);
+    void setParamWithoutGesture (const char* id, float plainValue);
+    void showStatus (const juce::String& text, int durationMs);
+    void modeTabChanged (int tab);
+    void toggleTakeRecording();
+    void padPressed (int pad);
+    void padReleased (int pad);
+    void editPadChord (int pad);
+
+    // MIDI files (Files.cpp)
+    juce::File makeProgressionFile();
+    juce::File makePadChordFile (int pad);
+    juce::File makeTakeFile();
+
+    // Orbit controls (OrbitControls.cpp)
+    void toggleOrbitFreeze();
+    void addPlanet();
+    void editSelectedPlanet (const std::function<void (Orbital::Planet&)>& change);
+    void removeSelectedPlanet();
+    void clearPlanets();
+
+    // Panels (Panels.cpp)
+    void openPresetsModal();
+    void openChordEditor (int pad);
+    void finishOnboarding();
+    void fillPadsFromScale();
+
+    //==============================================================================================
+    bool widthPersistEnabled = false;   // resized() saves the width only once the first size is set
+    juce::Image noiseRingsImage;        // built by the first paint
+    juce::Path titlePath, titleShadowPath;
+
+    SonvexAudioProcessor& processorRef;
+
+    OdSegControl modeTabs;
+    juce::Viewport sidebar;
+    juce::Component sidebarContent;
+    juce::OwnedArray<OdChip> keyChips, scaleChips, chordTypeChips, voicingChips;
+    juce::OwnedArray<OdChip> arpRateChips, arpDirectionChips, arpOctaveChips, seqRateChips;
+    juce::OwnedArray<juce::Label> sectionLabels;
+    juce::Label arpInfoLabel;
+    juce::ComboBox scaleCombo, patternCombo;
+    OdStepper inversionStepper, octaveStepper;
+    OdKnob strumKnob, humanizeKnob;
+    OdToggleCard snapCard, soundCard, arpCard, latchCard, seqCard;
+
+    BraskReadout readout;
+    OdTextButton presetButton, prevPresetButton, nextPresetButton;
+    DragMidiChip dragChip;
+    TakeChip takeChip;
+    std::array<OdPad, 7> pads;
+    std::array<int, 7> heldPadNote { -1, -1, -1, -1, -1, -1, -1 };   // trigger note held by pad or mini pad i
+    MelodyKeyboard melodyKeyboard;
+    OutputBars outputBars;
+
+    bool orbitView = false;   // the ORBIT tab is showing; never saved
+    OrbitCanvas orbitCanvas;
+    OdToggleCard orbitCard;
+    juce::OwnedArray<OdChip> orbitSpeedChips;
+    OdChip freezeChip, addPlanetChip;
+    std::array<MiniPad, 7> miniPads;
+    juce::Label planetLabel;
+    juce::OwnedArray<OdChip> degreeChips, octaveShiftChips, velocityChips;
+    OdChip removeChip, clearChip;
+
+    std::unique_ptr<OnboardingOverlay> onboarding;
+    std::unique_ptr<PresetsModal> presetsModal;
+    std::unique_ptr<ChordEditorModal> chordEditor;
+
+    juce::String statusText;
+    juce::uint32 statusExpiryMs = 0;
+    juce::String lastReadoutKey, lastHeaderKey;
+    bool dropHover = false;
+
+    // The millisecond counter the status line runs on; tests replace it.
+    std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonvexAudioProcessorEditor)
+};
