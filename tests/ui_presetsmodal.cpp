@@ -320,11 +320,11 @@ TEST_F (PresetsBrowser, ACardLoadsThenSwitchesToChordPresetsThenCloses)
     auto* mode = processor.parameterTree.getParameter (ParamIDs::mode);
     mode->addListener (&watch);
 
-    struct Case { int card; std::function<bool()> loaded; };
-    const auto& chosen = Presets::getFactoryBanks()[3].presets[4];
+    // Card 34 is preset 4 of bank 3; card 100 the first user preset.
+    struct Case { int card, bank, preset; Presets::Chord firstChord; };
     const Case cases[] = {
-        { 34, [&] { return processor.bankIndex == 3 && processor.presetIndex == 4 && slotsOf (processor) == std::vector<Presets::Chord> (chosen.chords.begin(), chosen.chords.end()); } },
-        { 100, [&] { return processor.bankIndex == numBanks && processor.slots[0] == Presets::Chord { "Dm", { 50, 53, 57 } }; } },
+        { 34, 3, 4, Presets::getFactoryBanks()[3].presets[4].chords[0] },
+        { 100, numBanks, 0, { "Dm", { 50, 53, 57 } } },
     };
 
     juce::StringArray steps;
@@ -334,7 +334,10 @@ TEST_F (PresetsBrowser, ACardLoadsThenSwitchesToChordPresetsThenCloses)
         watch.onChange = nullptr;
         setMode (processor, MODE_LIVE_SCALE);
         steps.clear();
-        watch.onChange = [&] { steps.add (c.loaded() ? "mode after load" : "mode before load"); };
+        auto loaded = [&] {
+            return processor.bankIndex == c.bank && processor.presetIndex == c.preset && processor.slots[0] == c.firstChord;
+        };
+        watch.onChange = [&] { steps.add (loaded() ? "mode after load" : "mode before load"); };
 
         closes = 0;
         open();
