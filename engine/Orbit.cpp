@@ -19,13 +19,13 @@ void SonvexAudioProcessor::publishPlanetsToAudioThread()
     for (int i = 0; i < Orbital::NUM_PLANETS; ++i)
     {
         const auto& planet = planets[(size_t) i];
-        // Restored states may carry any degree, phase or velocity: a degree this high plays no
-        // note with any pool (up to 16 notes), and non-finite values must not reach the engine.
+        // Restored states may carry any degree: one this high plays no note with any pool (up to 16
+        // notes). Non-finite phases and velocities must not reach the engine.
         rt.degree[i] = std::min (planet.degree, 16 * 12);
-        rt.ring[i] = std::clamp (planet.ring, 0, Orbital::NUM_RINGS - 1);
+        rt.ring[i] = Orbital::clampRing (planet.ring);
         rt.octSign[i] = planet.oct > 0 ? 1 : (planet.oct < 0 ? -1 : 0);
-        rt.phaseFrac[i] = std::isfinite (planet.phase) ? planet.phase - std::floor (planet.phase) : 0.0f;
-        rt.vel[i] = ! std::isfinite (planet.vel) || planet.vel < 0.05f ? 0.05f : std::min (planet.vel, 1.0f);
+        rt.phaseFrac[i] = Orbital::phaseFraction (planet.phase);
+        rt.vel[i] = Orbital::clampVelocity (planet.vel);
         rt.active[i] = planet.active ? 1 : 0;
     }
     planetsRt.publish();
@@ -88,7 +88,7 @@ void SonvexAudioProcessor::processOrbit()
             continue;
 
         // A planet crosses the start line when time / period + phase is a whole number.
-        const double period = Orbital::PERIODS_BEATS[std::clamp (rt.ring[i], 0, Orbital::NUM_RINGS - 1)];
+        const double period = Orbital::PERIODS_BEATS[Orbital::clampRing (rt.ring[i])];
         const double phase = rt.phaseFrac[i];
         // The search starts one revolution early against rounding, and its number of candidates is
         // fixed, so even a host position too large for whole revolutions to count cannot hang it.

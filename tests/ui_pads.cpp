@@ -81,7 +81,7 @@ struct PadCounts
     int presses = 0, releases = 0, edits = 0;
 };
 
-void countInto (od::OdPad& pad, PadCounts& counts, bool withEdit = true)
+void countInto (OdPad& pad, PadCounts& counts, bool withEdit = true)
 {
     pad.onPress = [&counts] { ++counts.presses; };
     pad.onRelease = [&counts] { ++counts.releases; };
@@ -200,7 +200,7 @@ TEST (OdPad, ClicksPressOrEditByZone)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        od::OdPad pad;
+        OdPad pad;
         pad.setSize (160, 120);
         pad.editable = c.editable;
         pad.lit = c.lit;
@@ -220,7 +220,7 @@ TEST (OdPad, ClicksPressOrEditByZone)
 
 TEST (OdPad, PressedLookWaitsForTheOwnersRepaint)
 {
-    od::OdPad pad;
+    OdPad pad;
     pad.setSize (88, 150);
     PadCounts counts;
     countInto (pad, counts);
@@ -249,7 +249,7 @@ protected:
 
     FakeDrag fake;
     Provider provider;
-    od::OdPad pad;
+    OdPad pad;
     PadCounts counts;
     const juce::Point<float> from { 40, 80 };
 };
@@ -389,14 +389,14 @@ TEST (OdPadLook, NumbersLeadingDigitsSeedTheOutline)
     for (auto [number, seed] : cases)
     {
         SCOPED_TRACE (number);
-        od::OdPad pad;
+        OdPad pad;
         pad.setSize (88, 150);
         pad.number = number;
         EXPECT_TRUE (sameOutside (gui::render (pad), flatPadBySeed (seed, 88, 150), numberBox));
     }
 
     // A neighbouring seed draws another outline.
-    od::OdPad pad;
+    OdPad pad;
     pad.setSize (88, 150);
     pad.number = "04";
     EXPECT_FALSE (sameOutside (gui::render (pad), flatPadBySeed (303, 88, 150), numberBox));
@@ -405,8 +405,8 @@ TEST (OdPadLook, NumbersLeadingDigitsSeedTheOutline)
 TEST (OdPadLook, RaisedPadDrawsEveryTextThreePixelsHigher)
 {
     // Where two pads that differ only by what `change` writes differ on screen, flat or raised.
-    auto changedArea = [] (bool lit, std::function<void (od::OdPad&)> change) {
-        od::OdPad before, after;
+    auto changedArea = [] (bool lit, std::function<void (OdPad&)> change) {
+        OdPad before, after;
         for (auto* pad : { &before, &after })
         {
             pad->setSize (88, 150);
@@ -417,14 +417,14 @@ TEST (OdPadLook, RaisedPadDrawsEveryTextThreePixelsHigher)
         return differingArea (gui::render (after), gui::render (before));
     };
 
-    const std::pair<const char*, std::function<void (od::OdPad&)>> changes[] {
-        { "texts", [] (od::OdPad& pad) {
+    const std::pair<const char*, std::function<void (OdPad&)>> changes[] {
+        { "texts", [] (OdPad& pad) {
              pad.chordName = "Cmaj7";
              pad.romanLabel = "I";
              pad.notesText = "C E G B";
          } },
-        { "number", [] (od::OdPad& pad) { pad.number = "1"; } },   // the same seed, another text
-        { "edit badge", [] (od::OdPad& pad) { pad.editable = true; } },
+        { "number", [] (OdPad& pad) { pad.number = "1"; } },   // the same seed, another text
+        { "edit badge", [] (OdPad& pad) { pad.editable = true; } },
     };
 
     for (const auto& [what, change] : changes)
@@ -441,7 +441,7 @@ TEST (OdPadLook, RaisedPadDrawsEveryTextThreePixelsHigher)
 
 TEST (MiniPad, PressAndReleaseShowAtOnce)
 {
-    od::MiniPad pad;
+    MiniPad pad;
     pad.setSize (90, 40);
     int presses = 0, releases = 0;
     pad.onPress = [&] { ++presses; };
@@ -464,7 +464,7 @@ TEST (MiniPad, PressAndReleaseShowAtOnce)
     EXPECT_EQ (repaints.count(), 2);
 
     // Without callbacks a click only changes the look.
-    od::MiniPad bare;
+    MiniPad bare;
     bare.setSize (90, 40);
     gui::click (bare, { 45, 20 });
     EXPECT_FALSE (bare.pressed);
@@ -504,8 +504,8 @@ TEST (DragChips, StartAtSixPixels)
     {
         SCOPED_TRACE (c.offset.toString());
         const std::pair<int, size_t> expected { c.starts ? 1 : 0, c.starts ? 1u : 0u };
-        EXPECT_EQ (chipDragFor<od::DragMidiChip> (c.offset), expected);
-        EXPECT_EQ (chipDragFor<od::TakeChip> (c.offset), expected);
+        EXPECT_EQ (chipDragFor<DragMidiChip> (c.offset), expected);
+        EXPECT_EQ (chipDragFor<TakeChip> (c.offset), expected);
     }
 }
 
@@ -521,7 +521,7 @@ protected:
 
     FakeDrag fake;
     Provider provider;
-    od::DragMidiChip chip;
+    DragMidiChip chip;
     const juce::Point<float> from { 60, 17 };
 };
 
@@ -573,7 +573,7 @@ namespace
 // The processor's side of a take, as the window wires it.
 struct Take
 {
-    void wire (od::TakeChip& chip)
+    void wire (TakeChip& chip)
     {
         chip.onClick = [this] {
             ++clicks;
@@ -632,7 +632,7 @@ TEST (TakeChip, TextAndColourFollowTheTake)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        od::TakeChip chip;
+        TakeChip chip;
         chip.setSize (128, 34);
         Take take { c.recording, c.events };
         take.wire (chip);
@@ -643,14 +643,14 @@ TEST (TakeChip, TextAndColourFollowTheTake)
     }
 
     // With nothing wired the chip reads as an empty take.
-    od::TakeChip bare;
+    TakeChip bare;
     bare.setSize (128, 34);
     EXPECT_TRUE (sameInside (gui::render (bare), expectedTakeText ("REC TAKE", od::gold, 0x14), textArea));
 }
 
 TEST (TakeChip, RefreshTimerRunsWhileRecording)
 {
-    od::TakeChip chip;
+    TakeChip chip;
     chip.setSize (128, 34);
     Take take;
     take.wire (chip);
@@ -676,7 +676,7 @@ TEST (TakeChip, RefreshTimerRunsWhileRecording)
     EXPECT_EQ (take.clicks, 2);
 
     // A take still running when the window opens: the owner brings the timer in line.
-    od::TakeChip reopened;
+    TakeChip reopened;
     Take running { true, 9 };
     running.wire (reopened);
     EXPECT_FALSE (reopened.isRefreshTimerRunning());
@@ -713,7 +713,7 @@ TEST (TakeChip, WobblyClickTogglesOnlyWhileRecording)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.recording ? "recording, " : "idle, ") + c.wobble.toString());
-        od::TakeChip chip;
+        TakeChip chip;
         chip.setSize (128, 34);
         Take take { c.recording };
         take.wire (chip);
@@ -729,7 +729,7 @@ TEST (TakeChip, WobblyClickTogglesOnlyWhileRecording)
     }
 
     // A drag that yields no file still cancels the click.
-    od::TakeChip chip;
+    TakeChip chip;
     chip.setSize (128, 34);
     Take take;
     take.wire (chip);
@@ -748,7 +748,7 @@ TEST (TakeChip, DragThatCannotStartEndsAtMouseUp)
     fake.startResult = false;
     Provider provider;
     provider.file = existingMidiFile();
-    od::TakeChip chip;
+    TakeChip chip;
     chip.setSize (128, 34);
     Take take { false, 12 };
     take.wire (chip);
@@ -785,20 +785,20 @@ TEST (PadsAndChips, DragEndingAfterTheWidgetIsGoneDoesNothing)
     int releases = 0;
 
     {
-        auto pad = std::make_unique<od::OdPad>();
+        auto pad = std::make_unique<OdPad>();
         pad->setSize (88, 150);
         pad->onRelease = [&releases] { ++releases; };
         pad->getDragFile = provider.callback();
         dragThrough (*pad, { 40, 80 }, { { 20, 0 } });
     }
     {
-        auto chip = std::make_unique<od::DragMidiChip>();
+        auto chip = std::make_unique<DragMidiChip>();
         chip->setSize (128, 34);
         chip->getDragFile = provider.callback();
         dragThrough (*chip, { 60, 17 }, { { 20, 0 } });
     }
     {
-        auto chip = std::make_unique<od::TakeChip>();
+        auto chip = std::make_unique<TakeChip>();
         chip->setSize (128, 34);
         chip->getDragFile = provider.callback();
         dragThrough (*chip, { 60, 17 }, { { 20, 0 } });
@@ -830,19 +830,19 @@ TEST (PadsAndChips, CallbacksMayDeleteTheirWidget)
     };
 
     {
-        auto pad = std::make_unique<od::OdPad>();
+        auto pad = std::make_unique<OdPad>();
         pad->onPress = deleting (pad);
         gui::mouseDown (*pad, { 40, 80 });
         check (pad == nullptr);
     }
     {
-        auto pad = std::make_unique<od::OdPad>();
+        auto pad = std::make_unique<OdPad>();
         pad->onEdit = deleting (pad);
         gui::mouseDown (*pad, { 40, 80 }, gui::rightButton);
         check (pad == nullptr);
     }
     {
-        auto pad = std::make_unique<od::OdPad>();
+        auto pad = std::make_unique<OdPad>();
         pad->onRelease = deleting (pad);
         gui::click (*pad, { 40, 80 });
         check (pad == nullptr);
@@ -851,7 +851,7 @@ TEST (PadsAndChips, CallbacksMayDeleteTheirWidget)
         FakeDrag fake;
         Provider provider;
         provider.file = existingMidiFile();
-        auto pad = std::make_unique<od::OdPad>();
+        auto pad = std::make_unique<OdPad>();
         pad->onRelease = deleting (pad);
         pad->getDragFile = provider.callback();
         dragThrough (*pad, { 40, 80 }, { { 20, 0 } });
@@ -859,19 +859,19 @@ TEST (PadsAndChips, CallbacksMayDeleteTheirWidget)
         check (pad == nullptr);
     }
     {
-        auto pad = std::make_unique<od::MiniPad>();
+        auto pad = std::make_unique<MiniPad>();
         pad->onPress = deleting (pad);
         gui::mouseDown (*pad, { 40, 20 });
         check (pad == nullptr);
     }
     {
-        auto pad = std::make_unique<od::MiniPad>();
+        auto pad = std::make_unique<MiniPad>();
         pad->onRelease = deleting (pad);
         gui::click (*pad, { 40, 20 });
         check (pad == nullptr);
     }
     {
-        auto chip = std::make_unique<od::TakeChip>();
+        auto chip = std::make_unique<TakeChip>();
         chip->onClick = deleting (chip);
         gui::click (*chip, { 40, 17 });
         check (chip == nullptr);
@@ -880,10 +880,10 @@ TEST (PadsAndChips, CallbacksMayDeleteTheirWidget)
 
 TEST (PadsAndChips, TinySizesPaintWithoutComplaint)
 {
-    od::OdPad pad;
-    od::MiniPad miniPad;
-    od::DragMidiChip dragChip;
-    od::TakeChip takeChip;
+    OdPad pad;
+    MiniPad miniPad;
+    DragMidiChip dragChip;
+    TakeChip takeChip;
     pad.number = "01";
     pad.chordName = "Cmaj7";
     pad.romanLabel = "I";
@@ -914,7 +914,7 @@ TEST (PadsAndChips, TinySizesPaintWithoutComplaint)
 
 TEST (PadsAndChipsLook, PadSnapshots)
 {
-    od::OdPad pad;
+    OdPad pad;
     pad.setSize (88, 150);
     pad.number = "01";
     pad.chordName = "Cmaj7";
@@ -953,7 +953,7 @@ TEST (PadsAndChipsLook, PadSnapshots)
 
 TEST (PadsAndChipsLook, MiniPadSnapshots)
 {
-    od::MiniPad pad;
+    MiniPad pad;
     pad.setSize (90, 40);
     pad.label = "IV";
     Backdrop backdrop (pad);
@@ -970,7 +970,7 @@ TEST (PadsAndChipsLook, MiniPadSnapshots)
 
 TEST (PadsAndChipsLook, DragChipSnapshots)
 {
-    od::DragMidiChip chip;
+    DragMidiChip chip;
     chip.setSize (128, 34);
     Backdrop backdrop (chip);
 
@@ -986,7 +986,7 @@ TEST (PadsAndChipsLook, DragChipSnapshots)
 
 TEST (PadsAndChipsLook, TakeChipSnapshots)
 {
-    od::TakeChip chip;
+    TakeChip chip;
     chip.setSize (128, 34);
     Take take;
     take.wire (chip);

@@ -36,6 +36,7 @@ void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::Stri
     g.drawText (text, 30, 0, juce::jmax (0, chip.getWidth() - 36), chip.getHeight(), juce::Justification::centredLeft, true);
 }
 } // namespace dragChip
+} // namespace od
 
 void DragMidiChip::mouseDown (const juce::MouseEvent&)
 {
@@ -44,7 +45,7 @@ void DragMidiChip::mouseDown (const juce::MouseEvent&)
 
 void DragMidiChip::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragging || getDragFile == nullptr || e.getDistanceFromDragStart() < dragChip::dragStartDistance)
+    if (dragging || getDragFile == nullptr || e.getDistanceFromDragStart() < od::dragChip::dragStartDistance)
         return;
 
     const auto file = dragGesture.takeFile (getDragFile);
@@ -55,7 +56,7 @@ void DragMidiChip::mouseDrag (const juce::MouseEvent& e)
     dragging = true;
     repaint();
     juce::Component::SafePointer<DragMidiChip> self (this);
-    startExternalFileDrag (*file, *this, [self] {
+    od::startExternalFileDrag (*file, *this, [self] {
         if (self == nullptr)
             return;
         self->dragging = false;
@@ -71,15 +72,14 @@ void DragMidiChip::mouseUp (const juce::MouseEvent&)
 
 void DragMidiChip::paint (juce::Graphics& g)
 {
-    const auto body = dragChip::body (*this);
+    const auto body = od::dragChip::body (*this);
     const float cy = (float) getHeight() / 2.0f;
 
-    g.setColour (gold.withAlpha ((juce::uint8) (dragging ? 0x38 : 0x14)));
+    g.setColour (od::gold.withAlpha ((juce::uint8) (dragging ? 0x38 : 0x14)));
     g.fillRoundedRectangle (body, 9.0f);
 
-    g.setColour (gold);
-    g.fillPath (dragChip::dashedOutline (body));
-    g.fillPath (dragChip::diamond (cy));
-    dragChip::drawLabel (g, *this, "DRAG MIDI");
+    g.setColour (od::gold);
+    g.fillPath (od::dragChip::dashedOutline (body));
+    g.fillPath (od::dragChip::diamond (cy));
+    od::dragChip::drawLabel (g, *this, "DRAG MIDI");
 }
-} // namespace od

@@ -7,8 +7,6 @@
 
 #include <functional>
 
-namespace od
-{
 class DragMidiChip : public juce::Component
 {
 public:
@@ -23,11 +21,13 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    DragFileGesture dragGesture;
+    od::DragFileGesture dragGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragMidiChip)
 };
 
+namespace od
+{
 // What the two drag chips share: the drag-out distance and their drawing.
 namespace dragChip
 {

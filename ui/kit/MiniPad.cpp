@@ -1,7 +1,5 @@
 #include "MiniPad.h"
 
-namespace od
-{
 // Unlike the big pads, a mini pad shows its pressed look at once.
 void MiniPad::mouseDown (const juce::MouseEvent&)
 {
@@ -28,13 +26,12 @@ void MiniPad::paint (juce::Graphics& g)
                                                juce::jmax (0.0f, (float) getHeight() - 1.0f));
     const bool raised = lit || pressed;
 
-    g.setColour (raised ? colour.withAlpha ((juce::uint8) 0x38) : ink (0x08));
+    g.setColour (raised ? colour.withAlpha ((juce::uint8) 0x38) : od::ink (0x08));
     g.fillRoundedRectangle (inner, 9.0f);
-    g.setColour (raised ? colour : ink (0x14));
+    g.setColour (raised ? colour : od::ink (0x14));
     g.drawRoundedRectangle (inner, 9.0f, raised ? 1.3f : 1.0f);
 
-    g.setColour (raised ? juce::Colour (0xffffffff) : textChip);
-    g.setFont (grotesk (12.0f, true));
+    g.setColour (raised ? juce::Colour (0xffffffff) : od::textChip);
+    g.setFont (od::grotesk (12.0f, true));
     g.drawText (label, getLocalBounds(), juce::Justification::centred, true);
 }
-} // namespace od

@@ -7,8 +7,6 @@
 
 #include <functional>
 
-namespace od
-{
 class MiniPad : public juce::Component
 {
 public:
@@ -18,7 +16,7 @@ public:
     std::function<void()> onRelease;
 
     juce::String label;
-    juce::Colour colour = hotPink;
+    juce::Colour colour = od::hotPink;
     bool lit = false;       // written by the owner
     bool pressed = false;   // the mouse holds the pad
 
@@ -29,4 +27,3 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MiniPad)
 };
-} // namespace od

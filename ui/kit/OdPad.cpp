@@ -2,8 +2,6 @@
 
 #include "PopupClick.h"
 
-namespace od
-{
 namespace
 {
 // A pad's drag-out starts this far (rounded pixels) from the mouse-down point.
@@ -26,7 +24,7 @@ void OdPad::mouseDown (const juce::MouseEvent& e)
 {
     dragGesture.restart();
 
-    if (onEdit != nullptr && (isPopupClick (e) || (editable && inEditBadge (e.getPosition(), getWidth()))))
+    if (onEdit != nullptr && (od::isPopupClick (e) || (editable && inEditBadge (e.getPosition(), getWidth()))))
     {
         auto edit = onEdit;
         edit();
@@ -51,7 +49,7 @@ void OdPad::mouseDrag (const juce::MouseEvent& e)
     // The pad stays pressed through the drag so its chord keeps sounding.
     dragging = true;
     juce::Component::SafePointer<OdPad> self (this);
-    const bool started = startExternalFileDrag (*file, *this, [self] {
+    const bool started = od::startExternalFileDrag (*file, *this, [self] {
         if (self != nullptr)
             self->dragEnded();
     });
@@ -102,18 +100,18 @@ void OdPad::paint (juce::Graphics& g)
         g.setColour (colour.withAlpha ((juce::uint8) 0x24));
         g.fillRect (top);
         g.setColour (colour);
-        g.strokePath (wobblyRect (top, n + 300, 1.2f, 14.0f), juce::PathStrokeType (1.4f));
+        g.strokePath (od::wobblyRect (top, n + 300, 1.2f, 14.0f), juce::PathStrokeType (1.4f));
     }
     else
     {
         const juce::Rectangle<float> face (1.0f, 1.0f, innerW, innerH);
         g.setColour (juce::Colour (0x73ef45a0));
-        g.strokePath (wobblyRect ({ 4.0f, 4.0f, innerW, innerH }, n + 301, 1.3f, 14.0f), juce::PathStrokeType (1.6f));
+        g.strokePath (od::wobblyRect ({ 4.0f, 4.0f, innerW, innerH }, n + 301, 1.3f, 14.0f), juce::PathStrokeType (1.6f));
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2c1f2a), 1.0f, 1.0f, juce::Colour (0xff241a23), 1.0f,
                                                  h - 1.0f, false));
         g.fillRect (face);
-        g.setColour (ink (0x38));
-        g.strokePath (wobblyRect (face, n + 300, 1.2f, 14.0f), juce::PathStrokeType (1.0f));
+        g.setColour (od::ink (0x38));
+        g.strokePath (od::wobblyRect (face, n + 300, 1.2f, 14.0f), juce::PathStrokeType (1.0f));
     }
 
     const int wi = getWidth();
@@ -121,28 +119,27 @@ void OdPad::paint (juce::Graphics& g)
     const int textW = juce::jmax (0, wi - 8);
 
     g.setColour (colour);
-    g.setFont (mono (10.0f, true));
+    g.setFont (od::mono (10.0f, true));
     g.drawText (number, 10, 8 + dy, 30, 12, juce::Justification::centredLeft, true);
 
     if (editable)
     {
-        g.setColour (ink (0x1a));
+        g.setColour (od::ink (0x1a));
         g.drawRoundedRectangle ((float) (wi - 40), (float) (8 + dy), 34.0f, 14.0f, 5.0f, 1.0f);
         g.setColour (juce::Colour (0xff8a7a86));
-        g.setFont (mono (8.5f).withExtraKerningFactor (0.08f));
+        g.setFont (od::mono (8.5f).withExtraKerningFactor (0.08f));
         g.drawText ("EDIT", wi - 44, 4 + dy, 42, 22, juce::Justification::centred, true);
     }
 
     g.setColour (juce::Colour (0xfff7f3eb));
-    g.setFont (display (21.0f));
+    g.setFont (od::display (21.0f));
     g.drawText (chordName, 4, hi / 2 - 20 + dy, textW, 26, juce::Justification::centred, true);
 
     g.setColour (juce::Colour (0xffe9b94d));
-    g.setFont (mono (12.0f));
+    g.setFont (od::mono (12.0f));
     g.drawText (romanLabel, 4, hi / 2 + 7 + dy, textW, 14, juce::Justification::centred, true);
 
     g.setColour (juce::Colour (0xffa1929d));
-    g.setFont (mono (8.5f).withExtraKerningFactor (0.04f));
+    g.setFont (od::mono (8.5f).withExtraKerningFactor (0.04f));
     g.drawText (notesText, 4, hi - 18 + dy, textW, 12, juce::Justification::centred, true);
 }
-} // namespace od

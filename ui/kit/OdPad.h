@@ -10,8 +10,6 @@
 
 #include <functional>
 
-namespace od
-{
 class OdPad : public juce::Component
 {
 public:
@@ -24,7 +22,7 @@ public:
 
     juce::String number;   // "01" to "07"; its leading digits seed the hand-drawn outline
     juce::String chordName, romanLabel, notesText;
-    juce::Colour colour = lavender;
+    juce::Colour colour = od::lavender;
     bool lit = false;        // the pad's chord is sounding
     bool pressed = false;    // the mouse holds the pad
     bool editable = false;   // the edit badge shows and answers clicks
@@ -38,8 +36,7 @@ public:
 private:
     void dragEnded();
 
-    DragFileGesture dragGesture;
+    od::DragFileGesture dragGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OdPad)
 };
-} // namespace od

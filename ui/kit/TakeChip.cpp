@@ -3,8 +3,6 @@
 #include "DragMidiChip.h"
 #include "Theme.h"
 
-namespace od
-{
 bool TakeChip::recording() const
 {
     return isRecording != nullptr && isRecording();
@@ -46,7 +44,7 @@ void TakeChip::mouseDown (const juce::MouseEvent&)
 void TakeChip::mouseDrag (const juce::MouseEvent& e)
 {
     // No drag-out while recording: the gesture stays a click.
-    if (dragging || getDragFile == nullptr || e.getDistanceFromDragStart() < dragChip::dragStartDistance || recording())
+    if (dragging || getDragFile == nullptr || e.getDistanceFromDragStart() < od::dragChip::dragStartDistance || recording())
         return;
 
     pressed = false;
@@ -58,7 +56,7 @@ void TakeChip::mouseDrag (const juce::MouseEvent& e)
     dragging = true;
     repaint();
     juce::Component::SafePointer<TakeChip> self (this);
-    startExternalFileDrag (*file, *this, [self] {
+    od::startExternalFileDrag (*file, *this, [self] {
         if (self == nullptr)
             return;
         self->dragging = false;
@@ -87,23 +85,22 @@ void TakeChip::paint (juce::Graphics& g)
 {
     const bool rec = recording();
     const int count = eventCount();
-    const auto c = rec ? lavender : gold;
-    const auto body = dragChip::body (*this);
+    const auto c = rec ? od::lavender : od::gold;
+    const auto body = od::dragChip::body (*this);
     const float cy = (float) getHeight() / 2.0f;
 
     g.setColour (c.withAlpha ((juce::uint8) (dragging ? 0x38 : rec ? 0x29 : 0x14)));
     g.fillRoundedRectangle (body, 9.0f);
 
     g.setColour (c);
-    g.fillPath (dragChip::dashedOutline (body));
+    g.fillPath (od::dragChip::dashedOutline (body));
 
     if (rec)
         g.fillRect (14.0f, cy - 4.0f, 8.0f, 8.0f);
     else if (count > 0)
-        g.fillPath (dragChip::diamond (cy));
+        g.fillPath (od::dragChip::diamond (cy));
     else
         g.fillEllipse (14.0f, cy - 4.0f, 8.0f, 8.0f);
 
-    dragChip::drawLabel (g, *this, label());
+    od::dragChip::drawLabel (g, *this, label());
 }
-} // namespace od

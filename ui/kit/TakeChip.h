@@ -8,8 +8,6 @@
 
 #include <functional>
 
-namespace od
-{
 class TakeChip : public juce::Component,
                  private juce::Timer
 {
@@ -41,8 +39,7 @@ private:
     int eventCount() const;
     juce::String label() const;
 
-    DragFileGesture dragGesture;
+    od::DragFileGesture dragGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TakeChip)
 };
-} // namespace od
