@@ -59,6 +59,13 @@ int leadingInteger (juce::String::CharPointerType p)
     return (int) std::clamp<int64_t> (value, INT_MIN, INT_MAX);
 }
 
+// The file of a preset position in the user list, or none.
+juce::File userPresetFileAt (const juce::Array<juce::File>& files, int bank, int preset)
+{
+    const bool inUserList = bank >= (int) Presets::getFactoryBanks().size();
+    return inUserList && preset >= 0 && preset < files.size() ? files.getReference (preset) : juce::File();
+}
+
 // Wraps any number of steps into 0..count-1 without overflowing.
 int wrapStep (int position, int delta, int count)
 {
@@ -97,6 +104,12 @@ juce::File SonvexAudioProcessor::getUserPresetsDirectory() const
 
 void SonvexAudioProcessor::refreshUserPresetList()
 {
+    // Positions in the user list are indexes: their files are looked up again in the new list.
+    const auto loadedFile = userPresetFileAt (userPresetFiles, bankIndex.load(), presetIndex.load());
+    const auto stashedFile = stashedSlots.present
+                                 ? userPresetFileAt (userPresetFiles, stashedSlots.bankIndex, stashedSlots.presetIndex)
+                                 : juce::File();
+
     userPresetNames.clear();
     userPresetFiles.clear();
 
@@ -130,6 +143,15 @@ void SonvexAudioProcessor::refreshUserPresetList()
         userPresetFiles.add (file);
         userPresetNames.add (file.getFileNameWithoutExtension());
     }
+
+    // A file that is gone leaves its position as it was.
+    if (const int moved = userPresetFiles.indexOf (loadedFile); moved >= 0 && moved != presetIndex.load())
+    {
+        presetIndex.store (moved);
+        writeSlotsToState();
+    }
+    if (const int moved = userPresetFiles.indexOf (stashedFile); moved >= 0)
+        stashedSlots.presetIndex = moved;
 }
 
 void SonvexAudioProcessor::loadFactoryPreset (int bank, int preset)
@@ -151,15 +173,15 @@ void SonvexAudioProcessor::loadFactoryPreset (int bank, int preset)
     writeSlotsToState();
 }
 
-void SonvexAudioProcessor::loadUserPreset (int index)
+bool SonvexAudioProcessor::loadUserPreset (int index)
 {
     if (index < 0 || index >= userPresetFiles.size())
-        return;
+        return false;
 
     const auto file = userPresetFiles.getReference (index);
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
-        return;
+        return false;
 
     // Handles byte-order marks; text that is not UTF-8 is read as Windows-1252 rather than refused.
     // It reads one byte past a file that holds nothing but a UTF-8 byte-order mark: a zero byte
@@ -169,7 +191,7 @@ void SonvexAudioProcessor::loadUserPreset (int index)
     const auto text = juce::String::createStringFromData (bytes.getData(), size);
     const auto root = OutsideXml::parse (text);
     if (root == nullptr || ! hasPresetRootTag (*root))
-        return;
+        return false;
 
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
     int filled = 0;
@@ -191,6 +213,24 @@ void SonvexAudioProcessor::loadUserPreset (int index)
     bankIndex.store ((int) Presets::getFactoryBanks().size());
     presetIndex.store (index);
     writeSlotsToState();
+    return true;
+}
+
+bool SonvexAudioProcessor::writeUserPresetFile (const juce::File& file) const
+{
+    juce::XmlElement root (presetRootTags[0]);
+    root.setAttribute ("name", file.getFileNameWithoutExtension());
+    for (const auto& chord : slots)
+    {
+        auto* slot = root.createNewChildElement ("SLOT");
+        slot->setAttribute ("name", juce::String (chord.name));
+        slot->setAttribute ("notes", formatStoredNotes (chord.notes));
+    }
+
+    // The framework writes a temporary file beside the target and then moves it into place, so a
+    // failed write leaves an earlier preset of that name whole.
+    file.getParentDirectory().createDirectory();
+    return root.writeTo (file);
 }
 
 void SonvexAudioProcessor::stepPreset (int delta)

@@ -122,6 +122,20 @@ void SonvexAudioProcessor::stashCurrentSlots()
     stashedSlots.present = true;
 }
 
+bool SonvexAudioProcessor::swapSlotsWithStash()
+{
+    if (! stashedSlots.present)
+        return false;
+
+    const auto restored = stashedSlots;
+    stashCurrentSlots();
+    setSlots (restored.chords.data(), Presets::NUM_SLOTS, restored.label, restored.custom);
+    bankIndex.store (restored.bankIndex);
+    presetIndex.store (restored.presetIndex);
+    writeSlotsToState();
+    return true;
+}
+
 juce::String SonvexAudioProcessor::getActivePresetLabel() const
 {
     if (readInt (params.mode) == MODE_CHORD_PRESETS)

@@ -215,6 +215,9 @@ public:
     void setSlots (const Presets::Chord* chords, int count, const juce::String& label, bool custom);
     void setSlotChordFromSounding (int slot, const std::vector<int>& soundingNotes);
     void stashCurrentSlots();
+    // Swaps the slots, their label and preset position with the stash and saves the state, so a
+    // second call swaps back. False, changing nothing, while nothing is stashed.
+    bool swapSlotsWithStash();
     juce::String getActivePresetLabel() const;
     std::vector<int> getSlotNotes (int slot) const;
     Presets::Chord makeLiveChordForDegree (int degree) const;
@@ -236,9 +239,13 @@ public:
     juce::Array<juce::File> userPresetFiles;
 
     juce::File getUserPresetsDirectory() const;
+    // Rebuilds the list; a preset position in the user list (current or stashed) stays on its file.
     void refreshUserPresetList();
     void loadFactoryPreset (int bank, int preset);
-    void loadUserPreset (int index);
+    // False, changing nothing, when the index is out of range or the file does not load.
+    bool loadUserPreset (int index);
+    // Writes the seven slots as a user preset file named after the file; false when it cannot.
+    bool writeUserPresetFile (const juce::File& file) const;
     void stepPreset (int delta);
 
     // The "notes" text of a preset file's SLOT and of a saved slot: decimal notes split at white

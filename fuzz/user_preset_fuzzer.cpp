@@ -42,20 +42,6 @@ int numBanks()
     return (int) Presets::getFactoryBanks().size();
 }
 
-// A preset file as the preset browser saves one: seven SLOTs in the framework's default text form.
-void writePresetFile (const juce::File& file, const P& p)
-{
-    juce::XmlElement root ("MELVARO_PRESET");
-    root.setAttribute ("name", file.getFileNameWithoutExtension());
-    for (const auto& chord : p.slots)
-    {
-        auto* slot = root.createNewChildElement ("SLOT");
-        slot->setAttribute ("name", juce::String (chord.name));
-        slot->setAttribute ("notes", P::formatStoredNotes (chord.notes));
-    }
-    FuzzSupport::require (root.writeTo (file), "the preset file is written");
-}
-
 void requireSlotsKeepTheirPromises (P& p)
 {
     FuzzSupport::requireSlotsSane (p);
@@ -107,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Saved again by the preset browser, the slots come back as they are.
     const auto loaded = p.slots;
     const auto again = folder.getChildFile ("Again.mlvpreset");
-    writePresetFile (again, p);
+    FuzzSupport::require (p.writeUserPresetFile (again), "the preset file is written");
     p.refreshUserPresetList();
     FuzzSupport::require (p.userPresetFiles.size() == 2 && p.userPresetFiles[0] == again, "the list sorts by path");
     p.loadFactoryPreset (baselineBank, baselinePreset);

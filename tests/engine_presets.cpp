@@ -1,4 +1,5 @@
 // Factory and user presets: loading, the user preset folders and files, stepping.
+#include "support/EngineHarness.h"
 #include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -438,21 +439,13 @@ TEST_F (UserPresets, ChordNamesFromOutsideLoadAgainFromTheFileTheBrowserSaves)
         const auto loaded = slotsOf (p);
         ASSERT_EQ (loaded[0].notes.size(), 3u);
 
-        juce::XmlElement saved ("MELVARO_PRESET");
-        saved.setAttribute ("name", "Again");
-        for (const auto& chord : loaded)
-        {
-            auto* slot = saved.createNewChildElement ("SLOT");
-            slot->setAttribute ("name", juce::String (chord.name));
-            slot->setAttribute ("notes", SonvexAudioProcessor::formatStoredNotes (chord.notes));
-        }
         const auto again = mainFolder().getChildFile ("0 Again.mlvpreset");
-        ASSERT_TRUE (saved.writeTo (again));
+        ASSERT_TRUE (p.writeUserPresetFile (again));
 
         p.loadFactoryPreset (0, 0);
         p.refreshUserPresetList();
         p.loadUserPreset (0);
-        EXPECT_EQ (p.customLabel, "Again");
+        EXPECT_EQ (p.customLabel, "0 Again");
         EXPECT_EQ (slotsOf (p), loaded);
         again.deleteFile();
     }
@@ -500,4 +493,124 @@ TEST_F (UserPresets, RandomAndMutatedFilesNeverCrash)
             for (int note : chord.notes)
                 ASSERT_TRUE (note >= 1 && note <= 127);
     }
+}
+
+TEST_F (UserPresets, LoadingReportsWhetherThePresetLoaded)
+{
+    writeFile (mainFolder().getChildFile ("0 Good.mlvpreset"), presetText ("MELVARO_PRESET", "Good", ""));
+    writeFile (mainFolder().getChildFile ("1 Wrong.mlvpreset"), presetText ("CHORDS", "Wrong", ""));
+    writeFile (mainFolder().getChildFile ("2 Gone.mlvpreset"), presetText ("MELVARO_PRESET", "Gone", ""));
+
+    SonvexAudioProcessor p;
+    p.refreshUserPresetList();
+    p.userPresetFiles[2].deleteFile();
+
+    struct Case { int index; bool loads; };
+    for (const auto& c : { Case { 0, true }, Case { 1, false }, Case { 2, false }, Case { -1, false }, Case { 3, false } })
+        EXPECT_EQ (p.loadUserPreset (c.index), c.loads) << c.index;
+}
+
+TEST_F (UserPresets, TheWriterSavesTheSlotsAsTheReaderReadsThem)
+{
+    SonvexAudioProcessor p;
+    const std::vector<Presets::Chord> written = {
+        { "Cmaj7", { 48, 52, 55, 59 } }, { "B\xc3\xb8" "7", { 50, 53, 57 } }, {}, {}, {}, {}, {},
+    };
+    p.setSlots (written.data(), 7, "Custom", true);
+
+    const auto file = mainFolder().getChildFile ("v2.0 Night Drive.mlvpreset");
+    ASSERT_TRUE (p.writeUserPresetFile (file));   // the folder is created on the way
+
+    // The framework's default text form: a UTF-8 declaration, CR LF line ends, seven SLOTs.
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MELVARO_PRESET name=\"v2.0 Night Drive\">\r\n"))
+        << text;
+    EXPECT_TRUE (text.contains ("<SLOT name=\"Cmaj7\" notes=\"48 52 55 59\"/>\r\n"));
+    EXPECT_TRUE (text.contains ("<SLOT name=\"\" notes=\"\"/>\r\n"));
+    EXPECT_EQ (text.retainCharacters ("<").length(), 1 + 1 + 7 + 1);   // declaration, root, slots, end
+
+    p.loadFactoryPreset (1, 1);
+    p.refreshUserPresetList();
+    ASSERT_TRUE (p.loadUserPreset (0));
+    EXPECT_EQ (slotsOf (p), written);
+    EXPECT_EQ (p.customLabel, "v2.0 Night Drive");
+    EXPECT_FALSE (p.slotsCustom);
+
+    // Writing again replaces the file whole.
+    p.setSlots (nullptr, 0, {}, true);
+    ASSERT_TRUE (p.writeUserPresetFile (file));
+    p.loadUserPreset (0);
+    EXPECT_EQ (slotsOf (p), std::vector<Presets::Chord> (7));
+}
+
+TEST_F (UserPresets, AWriteThatCannotHappenReportsItAndLeavesNoFile)
+{
+    // A file where the folder should be: neither the folder nor the preset can be made.
+    writeFile (mainFolder().getChildFile ("Blocker"), "x");
+    const auto target = mainFolder().getChildFile ("Blocker/Song.mlvpreset");
+
+    SonvexAudioProcessor p;
+    EXPECT_FALSE (p.writeUserPresetFile (target));
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (mainFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (UserPresets, ARefreshKeepsTheLoadedAndTheStashedPositionOnTheirFiles)
+{
+    auto write = [] (const char* name) {
+        writeFile (mainFolder().getChildFile (juce::String (name) + ".mlvpreset"),
+                   presetText ("MELVARO_PRESET", name, "<SLOT name=\"C\" notes=\"48 52 55\"/>"));
+    };
+    for (const char* name : { "B", "D", "F" })
+        write (name);
+
+    SonvexAudioProcessor p;
+    setPlainParameter (p, ParamIDs::mode, MODE_CHORD_PRESETS);
+    p.refreshUserPresetList();
+    p.loadUserPreset (1);
+    p.stashCurrentSlots();   // at D
+    p.loadUserPreset (2);    // at F
+
+    // Two presets sort in before both.
+    write ("A");
+    write ("C");
+    p.refreshUserPresetList();
+    ASSERT_EQ (p.userPresetNames, juce::StringArray ({ "A", "B", "C", "D", "F" }));
+    EXPECT_EQ (p.presetIndex.load(), 4);
+    EXPECT_EQ (p.stashedSlots.presetIndex, 3);
+    EXPECT_EQ (p.getActivePresetLabel(), "F");
+    EXPECT_EQ ((int) p.parameterTree.copyState().getProperty ("presetIndex"), 4);
+
+    // A project saved now reopens on F.
+    const auto blob = saveState (p);
+    SonvexAudioProcessor reopened;
+    reopened.setStateInformation (blob.getData(), (int) blob.getSize());
+    Access::handleAsyncUpdate (reopened);
+    EXPECT_EQ (reopened.customLabel, "F");
+    EXPECT_EQ (reopened.presetIndex.load(), 4);
+
+    // Stepping goes on from F's place in the new list.
+    p.stepPreset (-1);
+    EXPECT_EQ (p.customLabel, "D");
+
+    // A factory position is not a user-list index.
+    p.loadFactoryPreset (3, 1);
+    write ("0");
+    p.refreshUserPresetList();
+    EXPECT_EQ (p.bankIndex.load(), 3);
+    EXPECT_EQ (p.presetIndex.load(), 1);
+}
+
+TEST_F (UserPresets, APositionWhoseFileIsGoneStaysAsItWas)
+{
+    for (const char* name : { "A", "B", "C" })
+        writeFile (mainFolder().getChildFile (juce::String (name) + ".mlvpreset"), presetText ("MELVARO_PRESET", name, ""));
+
+    SonvexAudioProcessor p;
+    p.refreshUserPresetList();
+    p.loadUserPreset (1);
+    mainFolder().getChildFile ("B.mlvpreset").deleteFile();
+    p.refreshUserPresetList();
+    EXPECT_EQ (p.presetIndex.load(), 1);
+    EXPECT_EQ (p.customLabel, "B");
 }

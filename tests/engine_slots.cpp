@@ -361,3 +361,37 @@ TEST (Pads, LiveChordForAnyDegreeWrapsIntoTheScale)
     h.setKey (0, 1, pentaMajor);
     EXPECT_EQ (h.processor.makeLiveChordForDegree (5), h.processor.makeLiveChordForDegree (0));
 }
+
+TEST (Slots, SwappingWithTheStashTradesSlotsLabelAndPositionBothWays)
+{
+    SlotsHarness h;
+    auto& p = h.processor;
+    EXPECT_FALSE (p.swapSlotsWithStash());   // nothing stashed: nothing changes
+    EXPECT_EQ (p.slots[0], Presets::Chord {});
+
+    p.loadFactoryPreset (2, 5);
+    const auto preset = p.slots;
+    p.stashCurrentSlots();
+    const Presets::Chord imported[] = { { "Dm", { 50, 53, 57 } } };
+    p.setSlots (imported, 1, "Imported", true);
+
+    ASSERT_TRUE (p.swapSlotsWithStash());
+    EXPECT_EQ (p.slots, preset);
+    EXPECT_FALSE (p.slotsCustom);
+    EXPECT_EQ (p.getActivePresetLabel(), juce::String (Presets::getFactoryBanks()[2].presets[5].name));
+    EXPECT_EQ (p.bankIndex.load(), 2);
+    EXPECT_EQ (p.presetIndex.load(), 5);
+    EXPECT_EQ (Access::slotRows (p).slotNoteCountRt[0], (int) preset[0].notes.size());
+    EXPECT_EQ (p.parameterTree.copyState().getChildWithName ("SLOTS").getChild (0).getProperty ("notes").toString(),
+               SonvexAudioProcessor::formatStoredNotes (preset[0].notes));
+
+    // A second swap brings the imported slots back.
+    ASSERT_TRUE (p.swapSlotsWithStash());
+    EXPECT_EQ (p.slots[0], imported[0]);
+    EXPECT_EQ (p.slots[1], Presets::Chord {});
+    EXPECT_EQ (p.customLabel, "Imported");
+    EXPECT_TRUE (p.slotsCustom);
+    EXPECT_TRUE ((bool) p.parameterTree.copyState().getProperty ("slotsCustom"));
+    EXPECT_TRUE (p.stashedSlots.present);
+    EXPECT_EQ (p.stashedSlots.chords, preset);
+}
