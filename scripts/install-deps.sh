@@ -9,7 +9,9 @@ packages=(
     libbenchmark-dev             # benchmarks
     clang-14 libclang-rt-14-dev  # libFuzzer and sanitizer runtimes
     lv2-dev sordi liblilv-dev    # LV2 validation and the lilv test host
-    xvfb                         # a display for windowed tests
+    xvfb xdotool imagemagick     # a display for the real-window tests, clicks and screenshots
+    jackd2 libasound2-plugins    # an audio thread for them: ALSA's default device routed to JACK
+    jalv                         # the LV2 reference host that shows the plug-in's UI
 )
 
 missing=()

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The LV2 UI in a real LV2 host: jalv.gtk3 loads the bundle from the build tree (LV2_PATH) as a JACK
+# client on a server with the dummy driver and shows the plug-in's own window embedded. A person
+# picks the key F# in the first-run overlay, starts, and clicks the first pad; the pad's chord must
+# come out of the plug-in's MIDI output (jack_midi_dump on it): the clicks reached the plug-in, and
+# its audio thread played them in the key they set. Each step leaves a screenshot in SCREENSHOTS.
+#
+# Usage: lv2_ui_jalv.sh BUNDLE_DIR PLUGIN_URI SCREENSHOTS
+bundle="$1"
+uri="$2"
+SCREENSHOTS="$3"
+TEST_NAME=jalv
+source "$(dirname "$0")/real_window.sh"
+
+# Points of the 1000 x 772 design space (see standalone_first_use.sh).
+KEY_F_SHARP=(330 427)
+START_BUTTON=(500 591)
+PAD_1=(356 379)
+WHOLE=(0 0 1000 772)
+F_SHARP=6
+
+command -v jalv.gtk3 > /dev/null || fail "jalv.gtk3 is not installed (make deps)"
+start_session
+
+step "jalv.gtk3 opens the plug-in's UI"
+export LV2_PATH
+LV2_PATH="$(cd "$(dirname "$bundle")" && pwd)"
+start_app "$SCREENSHOTS/jalv.log" jalv.gtk3 --jack-name melvaro --exact-jack-name --no-menu "$uri"
+jalv_pid="$app_pid"
+
+# The plug-in's window is an X child of jalv's: the one of jalv's windows that is 1000 x 772.
+editor_window() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$jalv_pid" '' 2> /dev/null); do
+        read_geometry "$id"
+        if [ "$win_w" -eq 1000 ] && [ "$win_h" -eq 772 ]; then
+            content_x="$win_x" content_y="$win_y" content_w=1000 content_h=772
+            return 0
+        fi
+    done
+    return 1
+}
+poll 60 editor_window || { cat "$SCREENSHOTS/jalv.log"; fail "no 1000 x 772 plug-in window in jalv within 60 s"; }
+settled "${WHOLE[@]}"
+keep_screenshot 01-jalv-first-run
+
+step "the plug-in's MIDI output goes to a monitor"
+midi_log="$SCREENSHOTS/midi.txt"
+stdbuf -oL jack_midi_dump melvaro-monitor > "$midi_log" 2>&1 &
+session_pids+=($!)
+ports_ready() { jack_lsp 2> /dev/null | grep -qx 'melvaro-monitor:input' && jack_lsp 2> /dev/null | grep -qx 'melvaro:out'; }
+poll 30 ports_ready || { jack_lsp; fail "the plug-in's MIDI output or the monitor's input is missing"; }
+jack_connect melvaro:out melvaro-monitor:input || fail "could not connect the plug-in's MIDI output"
+linked() { jack_lsp -c melvaro:out 2> /dev/null | grep -q 'melvaro-monitor:input'; }
+poll 30 linked || fail "the MIDI connection did not come up"
+
+step "first-run overlay: key F#, start"
+click_until_changed 02-key-f-sharp "${KEY_F_SHARP[@]}" "${WHOLE[@]}"
+click_until_changed 03-started "${START_BUTTON[@]}" "${WHOLE[@]}"
+grep -q "note on" "$midi_log" && fail "the plug-in played before any pad was clicked"
+
+step "a click on the first pad plays its chord out of the plug-in"
+click 356 379
+played() { grep -q "note off" "$midi_log"; }
+poll 30 played || { cat "$midi_log"; fail "no chord came out of the plug-in after the pad click"; }
+settled "${WHOLE[@]}"
+keep_screenshot 04-pad-played
+
+# "  0: 90 36 64 note on  (channel  0): pitch  54, velocity 100": the lowest pitch is the root.
+lowest="$(grep "note on" "$midi_log" | sed -E 's/.*pitch +([0-9]+).*/\1/' | sort -n | head -n 1)"
+[ -n "$lowest" ] || fail "no note-on in the plug-in's output"
+[ $((lowest % 12)) -eq "$F_SHARP" ] || { cat "$midi_log"; fail "the pad's chord starts on pitch $lowest, not on F# (the key picked)"; }
+echo "ok: the pad played a chord on F# ($(grep -c "note on" "$midi_log") note-ons)"
+
+app_running || { cat "$SCREENSHOTS/jalv.log"; fail "jalv.gtk3 died"; }
+if grep -E "JUCE Assertion failure|Leaked objects detected" "$SCREENSHOTS/jalv.log"; then
+    fail "the plug-in reported an assertion or a leak"
+fi
+echo "LV2 UI in jalv.gtk3 passed"

@@ -1,0 +1,175 @@
+# Shared by the real-window tests (sourced): a fresh HOME, a JACK server with the dummy driver behind
+# ALSA's default device, and a person's hands on a window of the display in DISPLAY: clicks through
+# xdotool, screenshots through ImageMagick, and waits that poll for what a click should change.
+#
+# The caller sets TEST_NAME and SCREENSHOTS (a folder) before calling start_session.
+
+set -uo pipefail
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+step() {
+    echo "-- $*"
+}
+
+# The processes a session started, stopped in reverse order when the test ends.
+session_pids=()
+session_home=""
+
+stop_session() {
+    local i
+    for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
+        kill "${session_pids[i]}" 2> /dev/null
+    done
+    for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
+        wait "${session_pids[i]}" 2> /dev/null
+    done
+    if [ -n "$session_home" ]; then
+        rm -rf "$session_home"
+    fi
+}
+
+# poll TIMEOUT_S COMMAND...: runs COMMAND every 0.1 s until it succeeds; false after TIMEOUT_S.
+poll() {
+    local timeout="$1"; shift
+    local deadline=$((SECONDS + timeout))
+    while ! "$@"; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# A fresh HOME whose ALSA default device plays into a JACK server of this test's own, started with
+# the dummy driver: the app then runs a real audio thread on a machine without a sound card.
+start_session() {
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "No display: this test runs under scripts/test.sh, which starts Xvfb (or set DISPLAY)."
+        exit 77
+    fi
+    for tool in xdotool import convert jackd jack_wait; do
+        command -v "$tool" > /dev/null || fail "$tool is not installed (make deps)"
+    done
+
+    trap stop_session EXIT
+    session_home="$(mktemp -d "${TMPDIR:-/tmp}/melvaro-window-home-XXXXXX")"
+    export HOME="$session_home"
+    unset XDG_CONFIG_HOME XDG_MUSIC_DIR
+
+    rm -rf "$SCREENSHOTS"
+    mkdir -p "$SCREENSHOTS"
+
+    export JACK_DEFAULT_SERVER="melvaro-$TEST_NAME-$$"
+    export JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$SCREENSHOTS/jackd.log" 2>&1 &
+    session_pids+=($!)
+    jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 30 > /dev/null 2>&1 \
+        || { cat "$SCREENSHOTS/jackd.log"; fail "the JACK server did not start"; }
+
+    cat > "$HOME/.asoundrc" << 'EOF'
+pcm.!default {
+    type plug
+    slave.pcm "jackout"
+}
+pcm.jackout {
+    type jack
+    playback_ports {
+        0 system:playback_1
+        1 system:playback_2
+    }
+}
+EOF
+}
+
+# start_app LOG COMMAND...: runs COMMAND in the session; its pid is in app_pid.
+start_app() {
+    local log="$1"; shift
+    "$@" > "$log" 2>&1 &
+    app_pid=$!
+    session_pids+=("$app_pid")
+}
+
+app_running() {
+    kill -0 "$app_pid" 2> /dev/null
+}
+
+# The id of the visible window of process PID whose name matches NAME (an extended regex).
+window_of() {
+    xdotool search --all --onlyvisible --pid "$1" --name "$2" 2> /dev/null | head -n 1
+}
+
+# wait_for_window PID NAME: sets `window` to that process's window once it is mapped.
+wait_for_window() {
+    local pid="$1" name="$2"
+    window=""
+    found() {
+        window="$(window_of "$pid" "$name")"
+        [ -n "$window" ]
+    }
+    poll 60 found || fail "no window named '$name' appeared within 60 s"
+}
+
+# The window's place on the screen: sets win_x, win_y, win_w, win_h.
+read_geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    win_x="$X" win_y="$Y" win_w="$WIDTH" win_h="$HEIGHT"
+}
+
+# screenshot FILE X Y W H: that part of the screen (screen coordinates) as a PNG.
+screenshot() {
+    local file="$1"
+    import -window root -crop "${4}x${5}+${2}+${3}" +repage "$file" 2> /dev/null
+}
+
+# A fingerprint of the pixels in a rectangle given relative to the content origin (content_x, content_y
+# on the screen, set by the caller): it changes when anything painted there changes.
+region_hash() {
+    local x=$((content_x + $1)) y=$((content_y + $2))
+    import -window root -crop "${3}x${4}+${x}+${y}" +repage png:- 2> /dev/null | identify -format '%#' - 2> /dev/null
+}
+
+# click X Y: one left click at a point relative to the content origin.
+click() {
+    xdotool mousemove $((content_x + $1)) $((content_y + $2)) click 1
+}
+
+# settled RX RY RW RH: waits (up to 5 s, without failing) until the region shows the same pixels twice
+# in a row 0.2 s apart: hover highlights and a repaint that follows a click have landed.
+settled() {
+    local previous="" current
+    local deadline=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        current="$(region_hash "$@")"
+        [ -n "$current" ] && [ "$current" = "$previous" ] && return 0
+        previous="$current"
+        sleep 0.2
+    done
+}
+
+# click_until_changed NAME X Y RX RY RW RH: clicks at (X, Y) and waits until the region (RX, RY, RW,
+# RH) shows something else than before the click; then keeps a screenshot of the content as NAME.
+# The pointer arrives first, so that a hover highlight does not count as the click's change.
+click_until_changed() {
+    local name="$1" x="$2" y="$3"
+    shift 3
+    xdotool mousemove $((content_x + x)) $((content_y + y))
+    settled "$@"
+    local before
+    before="$(region_hash "$@")"
+    [ -n "$before" ] || fail "$name: no screenshot of the display"
+    xdotool click 1
+    changed() { [ "$(region_hash "$@")" != "$before" ]; }
+    poll 20 changed "$@" || { keep_screenshot "$name-unchanged"; fail "$name: the click at ($x, $y) changed nothing on screen"; }
+    settled "$@"
+    keep_screenshot "$name"
+}
+
+# The content area (content_x, content_y, content_w, content_h) as SCREENSHOTS/NAME.png.
+keep_screenshot() {
+    screenshot "$SCREENSHOTS/$1.png" "$content_x" "$content_y" "$content_w" "$content_h"
+    echo "   screenshot $SCREENSHOTS/$1.png"
+}

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# A person's first use of the Standalone app, end to end on a real window: with a fresh HOME and an
+# audio thread (ALSA's default device played into a JACK server with the dummy driver), the app
+# opens on the first-run overlay; a key and a mood are picked and the overlay is started away; a pad
+# is played; the PRESETS tab opens the preset browser, where a factory preset is loaded; the ORBIT
+# tab shows the orbit view, where a planet is added; then the window's close button quits the app.
+# The settings file it leaves must hold what the clicks did, read back through the processor's own
+# state reader. Each step leaves a screenshot in SCREENSHOTS.
+#
+# Usage: standalone_first_use.sh STANDALONE_APP STATE_READER SCREENSHOTS
+app="$1"
+reader="$2"
+SCREENSHOTS="$3"
+TEST_NAME=standalone
+source "$(dirname "$0")/real_window.sh"
+
+# Points of the 1000 x 772 design space (the window opens 1000 wide, so one unit is one pixel).
+# The first-run overlay's card is (210, 156, 580, 460).
+KEY_F_SHARP=(330 427)       # key chip 6 of the overlay
+MOOD_CINEMATIC=(598 545)    # mood chip 6: Harmonic Minor
+START_BUTTON=(500 591)
+PAD_1=(356 379)             # pads (312 + 97 i, 304, 88, 150)
+READOUT=(312 72 672 172)
+TAB_PRESETS=(812 28)        # mode tabs (718, 12, 190, 32), three segments
+TAB_ORBIT=(876 28)
+# Preset browser: card (180, 76, 640, 620), list at (202, 138); factory card p of bank 0 sits at
+# (p odd ? 302 : 0, 20 + (p / 2) * 67), 293 x 58 in the list.
+PRESET_0_3=(650 254)
+ADD_PLANET=(932 95)         # "+ PLANET" chip (880, 79, 104, 32)
+ORBIT_CANVAS=(312 128 672 484)
+WHOLE=(0 0 1000 772)
+
+start_session
+
+step "the app opens on a fresh HOME"
+start_app "$SCREENSHOTS/app.log" "$app"
+wait_for_window "$app_pid" '^Melvaro$'
+read_geometry "$window"
+# Without a window manager the app draws JUCE's own title bar: the editor sits 4 px in and 30 down.
+content_x=$((win_x + 4)) content_y=$((win_y + 30)) content_w=1000 content_h=772
+[ "$win_w" -eq 1008 ] && [ "$win_h" -eq 806 ] || fail "window is ${win_w}x${win_h}, expected 1008x806 (a 1000 x 772 editor)"
+settled "${WHOLE[@]}"
+keep_screenshot 01-first-run
+
+step "the app plays into JACK: its audio thread runs"
+connected() { jack_lsp -c 2> /dev/null | grep -q '^   Melvaro'; }
+poll 30 connected || fail "the app's ALSA output never reached the JACK server"
+
+step "first-run overlay: key F#, mood Cinematic, start"
+click_until_changed 02-key-f-sharp "${KEY_F_SHARP[@]}" "${WHOLE[@]}"
+click_until_changed 03-mood-cinematic "${MOOD_CINEMATIC[@]}" "${WHOLE[@]}"
+click_until_changed 04-started "${START_BUTTON[@]}" "${WHOLE[@]}"
+
+step "a pad plays: the readout shows the chord the audio thread played"
+click_until_changed 05-pad-played "${PAD_1[@]}" "${READOUT[@]}"
+
+step "PRESETS tab: the preset browser opens; a factory preset loads"
+click_until_changed 06-preset-browser "${TAB_PRESETS[@]}" "${WHOLE[@]}"
+click_until_changed 07-preset-loaded "${PRESET_0_3[@]}" "${WHOLE[@]}"
+
+step "ORBIT tab: the orbit view; a planet is added"
+click_until_changed 08-orbit-view "${TAB_ORBIT[@]}" "${WHOLE[@]}"
+click_until_changed 09-planet-added "${ADD_PLANET[@]}" "${ORBIT_CANVAS[@]}"
+
+step "the close button quits the app and writes its settings"
+# JUCE's title bar: the close button is its right-most button, 26 px high.
+xdotool mousemove $((win_x + 990)) $((win_y + 17)) click 1
+poll 30 eval '! app_running' || fail "the app did not quit after its close button"
+wait "$app_pid"
+status=$?
+[ "$status" -eq 0 ] || { cat "$SCREENSHOTS/app.log"; fail "the app exited with status $status"; }
+if grep -E "JUCE Assertion failure|Leaked objects detected" "$SCREENSHOTS/app.log"; then
+    fail "the app reported an assertion or a leak"
+fi
+
+settings="$HOME/.config/Melvaro.settings"
+[ -f "$settings" ] || fail "no settings file at $settings"
+cp "$settings" "$SCREENSHOTS/Melvaro.settings"
+
+step "the settings file holds what the clicks did"
+state="$("$reader" "$settings")" || fail "the state reader could not read $settings"
+echo "$state" > "$SCREENSHOTS/state.txt"
+
+expect() {
+    if grep -qx -- "$1" <<< "$state"; then
+        echo "ok: $2"
+    else
+        echo "FAILED: $2: expected the line '$1' in"; echo "$state"
+        failures=$((failures + 1))
+    fi
+}
+failures=0
+expect "param key 6" "the overlay's key chip F# set the key"
+expect "param scale 2" "the overlay's mood chip Cinematic set the scale (Harmonic Minor)"
+expect "param mode 1" "the preset loaded from the browser switched to Chord Presets"
+expect "bankIndex 0" "the loaded preset's bank"
+expect "presetIndex 3" "the loaded preset"
+expect "slotsCustom 0" "the slots are the factory preset's"
+expect "activePlanets 4" "the orbit view's + PLANET added a fourth planet"
+expect "editorWidth 1000" "the window's width"
+[ "$failures" -eq 0 ] || exit 1
+echo "Standalone first use passed"
