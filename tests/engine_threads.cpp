@@ -2,10 +2,15 @@
 // blocks back to back (playing, stopping, looping, reconfiguring) while the message thread (this
 // one, which owns the message manager) edits slots, presets, planets and parameters, queues notes,
 // records takes and polls what the editor polls, and a host thread saves and restores the state.
+// The message thread also owns a real plug-in window, reopened now and then as hosts do: its sync,
+// the orbit view's animation and the take chip's refresh run by hand every round and on their own
+// timers whenever the message queue is pumped, and its tabs, pads and planet chip are clicked.
 // Built with ThreadSanitizer, any access between them without a proper hand-over is reported; in
 // every build the engine must come out of it whole.
+#include "support/EditorTestAccess.h"
 #include "support/EngineHarness.h"
 #include "support/EngineTestAccess.h"
+#include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +40,7 @@ constexpr int BLOCKS_PER_SAVE = 24;       // host thread: one save, every other 
 constexpr int NUM_ROUNDS = NUM_BLOCKS / BLOCKS_PER_ROUND;
 constexpr int NUM_SAVES = NUM_BLOCKS / BLOCKS_PER_SAVE;
 constexpr int MAX_LEAD_BLOCKS = 48;       // how far the audio thread may run ahead of the others
+constexpr int WINDOW_ROUNDS = 100;        // the window is closed and opened again once per 100 rounds
 
 constexpr int BLOCK_SIZES[] = { 512, 128, 441, 64, 1024, 256, 33 };
 
@@ -168,6 +174,69 @@ void waitUntil (const std::atomic<int>& counter, int target)
         std::this_thread::yield();
 }
 
+// The plug-in window as a host holds it: created through the processor, which then knows its active
+// editor, and closed as a wrapper closes it, telling the processor first.
+class HostedWindow
+{
+public:
+    explicit HostedWindow (P& p) : processor (p) { open(); }
+    ~HostedWindow() { close(); }
+
+    void reopen()
+    {
+        close();
+        open();
+    }
+
+    void close()
+    {
+        if (editor == nullptr)
+            return;
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    SonvexAudioProcessorEditor& get() { return *editor; }
+
+private:
+    void open() { editor.reset (dynamic_cast<SonvexAudioProcessorEditor*> (processor.createEditorIfNeeded())); }
+
+    P& processor;
+    std::unique_ptr<SonvexAudioProcessorEditor> editor;
+};
+
+// A click on tab i of the window's mode tabs (LIVE, PRESETS, ORBIT: three equal segments).
+void clickModeTab (SonvexAudioProcessorEditor& editor, int tab)
+{
+    auto& tabs = EditorTestAccess::modeTabs (editor);
+    gui::click (tabs, { ((float) tab + 0.5f) * (float) tabs.getWidth() / 3.0f, (float) tabs.getHeight() / 2.0f });
+}
+
+// One round of a person at the window: views switched, a planet added, the preset browser opened, a
+// pad played; then the window's own timers, each once.
+void useWindow (SonvexAudioProcessorEditor& editor, P& p, int round)
+{
+    using A = EditorTestAccess;
+    auto& pad = A::pads (editor)[(size_t) ((round / WINDOW_ROUNDS) % 7)];
+    const auto padCentre = pad.getLocalBounds().getCentre().toFloat();
+    switch (round % WINDOW_ROUNDS)
+    {
+        case 10: clickModeTab (editor, 2); break;                  // ORBIT
+        case 30: gui::clickCentre (A::addPlanetChip (editor)); break;
+        case 50: clickModeTab (editor, 0); break;                  // LIVE
+        case 60: gui::mouseDown (pad, padCentre); break;
+        case 66: gui::mouseUp (pad, padCentre, padCentre); break;
+        case 80: clickModeTab (editor, 1); break;                  // PRESETS: the preset browser opens
+        default: break;
+    }
+
+    A::tick (editor);
+    if (A::orbitView (editor))
+        gui::tick (A::orbitCanvas (editor));
+    if (p.takeRecording.load())
+        gui::tick (A::takeChip (editor));
+}
+
 class EngineThreads : public ::testing::Test
 {
 protected:
@@ -280,15 +349,20 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
         }
     });
 
-    // The message thread: one round of editor work per few blocks.
+    // The message thread: one round of editor work per few blocks, with the window open.
     int brokenTakes = 0, takesRead = 0, impossibleValues = 0;
     std::vector<int> hitCounts (Orbital::NUM_PLANETS, 0);
     auto planets = p.planets;
     int heldPad = 0;
+    HostedWindow window (p);
 
     for (int r = 0; r < NUM_ROUNDS; ++r)
     {
         waitUntil (blocksDone, r * BLOCKS_PER_ROUND);
+
+        if (r % WINDOW_ROUNDS == WINDOW_ROUNDS - 1)
+            window.reopen();
+        useWindow (window.get(), p, r);
 
         for (int k = 0; k < 2; ++k)
         {
@@ -379,6 +453,7 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
     audio.join();
     host.join();
     p.takeRecording.store (false);
+    window.close();
 
     for (int i = 0; i < 1000 && Access::restorePending (p); ++i)
     {
