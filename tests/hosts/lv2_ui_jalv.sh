@@ -12,11 +12,14 @@ SCREENSHOTS="$3"
 TEST_NAME=jalv
 source "$(dirname "$0")/real_window.sh"
 
-# Points of the 1000 x 772 design space (see standalone_first_use.sh).
+# Points and regions of the 1000 x 772 design space (see standalone_first_use.sh).
 KEY_F_SHARP=(330 427)
+KEY_F_SHARP_CHIP=(299 408 62 38)
 START_BUTTON=(500 591)
+START_BUTTON_AREA=(382 566 236 50)
+OVERLAY_KEYS=(299 364 402 82)
 PAD_1=(356 379)
-WHOLE=(0 0 1000 772)
+PAD_1_AREA=(312 304 88 150)
 F_SHARP=6
 
 command -v jalv.gtk3 > /dev/null || fail "jalv.gtk3 is not installed (make deps)"
@@ -41,7 +44,8 @@ editor_window() {
     return 1
 }
 poll 60 editor_window || { cat "$SCREENSHOTS/jalv.log"; fail "no 1000 x 772 plug-in window in jalv within 60 s"; }
-settled "${WHOLE[@]}"
+painted "${START_BUTTON_AREA[@]}" || fail "the first-run overlay was never drawn"
+settled "${START_BUTTON_AREA[@]}"
 keep_screenshot 01-jalv-first-run
 
 step "the plug-in's MIDI output goes to a monitor"
@@ -55,15 +59,15 @@ linked() { jack_lsp -c melvaro:out 2> /dev/null | grep -q 'melvaro-monitor:input
 poll 30 linked || fail "the MIDI connection did not come up"
 
 step "first-run overlay: key F#, start"
-click_until_changed 02-key-f-sharp "${KEY_F_SHARP[@]}" "${WHOLE[@]}"
-click_until_changed 03-started "${START_BUTTON[@]}" "${WHOLE[@]}"
+click_until_changed 02-key-f-sharp "${KEY_F_SHARP[@]}" "${KEY_F_SHARP_CHIP[@]}"
+click_until_changed 03-started "${START_BUTTON[@]}" "${OVERLAY_KEYS[@]}"
 grep -q "note on" "$midi_log" && fail "the plug-in played before any pad was clicked"
 
 step "a click on the first pad plays its chord out of the plug-in"
-click 356 379
+click "${PAD_1[@]}"
 played() { grep -q "note off" "$midi_log"; }
 poll 30 played || { cat "$midi_log"; fail "no chord came out of the plug-in after the pad click"; }
-settled "${WHOLE[@]}"
+settled "${PAD_1_AREA[@]}"
 keep_screenshot 04-pad-played
 
 # "  0: 90 36 64 note on  (channel  0): pitch  54, velocity 100": the lowest pitch is the root.

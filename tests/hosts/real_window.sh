@@ -137,6 +137,16 @@ click() {
     xdotool mousemove $((content_x + $1)) $((content_y + $2)) click 1
 }
 
+# painted RX RY RW RH: waits until the region shows more than one colour (the window has drawn it).
+painted() {
+    has_colours() {
+        local x=$((content_x + $1)) y=$((content_y + $2)) colours
+        colours="$(import -window root -crop "${3}x${4}+${x}+${y}" +repage png:- 2> /dev/null | identify -format '%k' - 2> /dev/null)"
+        [ "${colours:-0}" -gt 1 ]
+    }
+    poll 60 has_colours "$@"
+}
+
 # settled RX RY RW RH: waits (up to 5 s, without failing) until the region shows the same pixels twice
 # in a row 0.2 s apart: hover highlights and a repaint that follows a click have landed.
 settled() {

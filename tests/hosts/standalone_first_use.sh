@@ -14,21 +14,28 @@ SCREENSHOTS="$3"
 TEST_NAME=standalone
 source "$(dirname "$0")/real_window.sh"
 
-# Points of the 1000 x 772 design space (the window opens 1000 wide, so one unit is one pixel).
+# Points and regions (x, y, width, height) of the 1000 x 772 design space; the window opens 1000
+# wide, so one unit is one pixel. Each click waits for a region that it changes and that nothing
+# else animates (the readout's middle and the orbit's centre move by themselves).
 # The first-run overlay's card is (210, 156, 580, 460).
-KEY_F_SHARP=(330 427)       # key chip 6 of the overlay
-MOOD_CINEMATIC=(598 545)    # mood chip 6: Harmonic Minor
+KEY_F_SHARP=(330 427)           # key chip 6 of the overlay
+KEY_F_SHARP_CHIP=(299 408 62 38)
+MOOD_CINEMATIC=(598 545)        # mood chip 6: Harmonic Minor
+MOOD_CINEMATIC_CHIP=(552 526 92 38)
 START_BUTTON=(500 591)
-PAD_1=(356 379)             # pads (312 + 97 i, 304, 88, 150)
-READOUT=(312 72 672 172)
-TAB_PRESETS=(812 28)        # mode tabs (718, 12, 190, 32), three segments
+OVERLAY_KEYS=(299 364 402 82)   # the overlay's key chips, over the pads
+PAD_1=(356 379)                 # pads (312 + 97 i, 304, 88, 150)
+READOUT_LEFT=(312 72 92 172)    # the readout's chord name and notes start here
+TAB_PRESETS=(812 28)            # mode tabs (718, 12, 190, 32), three segments
 TAB_ORBIT=(876 28)
+BROWSER_CHIPS=(180 640 640 56)  # the preset browser's chips, over the melody keyboard
 # Preset browser: card (180, 76, 640, 620), list at (202, 138); factory card p of bank 0 sits at
 # (p odd ? 302 : 0, 20 + (p / 2) * 67), 293 x 58 in the list.
 PRESET_0_3=(650 254)
-ADD_PLANET=(932 95)         # "+ PLANET" chip (880, 79, 104, 32)
-ORBIT_CANVAS=(312 128 672 484)
-WHOLE=(0 0 1000 772)
+ORBIT_TOP_ROW=(312 72 672 46)   # the orbit card, speed, freeze, clear and planet chips
+ADD_PLANET=(932 95)             # "+ PLANET" chip (880, 79, 104, 32)
+PLANET_ROW=(312 672 672 34)     # the selected planet's label and chips
+START_BUTTON_AREA=(382 566 236 50)
 
 start_session
 
@@ -39,7 +46,8 @@ read_geometry "$window"
 # Without a window manager the app draws JUCE's own title bar: the editor sits 4 px in and 30 down.
 content_x=$((win_x + 4)) content_y=$((win_y + 30)) content_w=1000 content_h=772
 [ "$win_w" -eq 1008 ] && [ "$win_h" -eq 806 ] || fail "window is ${win_w}x${win_h}, expected 1008x806 (a 1000 x 772 editor)"
-settled "${WHOLE[@]}"
+painted "${START_BUTTON_AREA[@]}" || fail "the first-run overlay was never drawn"
+settled "${START_BUTTON_AREA[@]}"
 keep_screenshot 01-first-run
 
 step "the app plays into JACK: its audio thread runs"
@@ -47,20 +55,20 @@ connected() { jack_lsp -c 2> /dev/null | grep -q '^   Melvaro'; }
 poll 30 connected || fail "the app's ALSA output never reached the JACK server"
 
 step "first-run overlay: key F#, mood Cinematic, start"
-click_until_changed 02-key-f-sharp "${KEY_F_SHARP[@]}" "${WHOLE[@]}"
-click_until_changed 03-mood-cinematic "${MOOD_CINEMATIC[@]}" "${WHOLE[@]}"
-click_until_changed 04-started "${START_BUTTON[@]}" "${WHOLE[@]}"
+click_until_changed 02-key-f-sharp "${KEY_F_SHARP[@]}" "${KEY_F_SHARP_CHIP[@]}"
+click_until_changed 03-mood-cinematic "${MOOD_CINEMATIC[@]}" "${MOOD_CINEMATIC_CHIP[@]}"
+click_until_changed 04-started "${START_BUTTON[@]}" "${OVERLAY_KEYS[@]}"
 
 step "a pad plays: the readout shows the chord the audio thread played"
-click_until_changed 05-pad-played "${PAD_1[@]}" "${READOUT[@]}"
+click_until_changed 05-pad-played "${PAD_1[@]}" "${READOUT_LEFT[@]}"
 
 step "PRESETS tab: the preset browser opens; a factory preset loads"
-click_until_changed 06-preset-browser "${TAB_PRESETS[@]}" "${WHOLE[@]}"
-click_until_changed 07-preset-loaded "${PRESET_0_3[@]}" "${WHOLE[@]}"
+click_until_changed 06-preset-browser "${TAB_PRESETS[@]}" "${BROWSER_CHIPS[@]}"
+click_until_changed 07-preset-loaded "${PRESET_0_3[@]}" "${BROWSER_CHIPS[@]}"
 
 step "ORBIT tab: the orbit view; a planet is added"
-click_until_changed 08-orbit-view "${TAB_ORBIT[@]}" "${WHOLE[@]}"
-click_until_changed 09-planet-added "${ADD_PLANET[@]}" "${ORBIT_CANVAS[@]}"
+click_until_changed 08-orbit-view "${TAB_ORBIT[@]}" "${ORBIT_TOP_ROW[@]}"
+click_until_changed 09-planet-added "${ADD_PLANET[@]}" "${PLANET_ROW[@]}"
 
 step "the close button quits the app and writes its settings"
 # JUCE's title bar: the close button is its right-most button, 26 px high.
