@@ -76,7 +76,13 @@ lowest="$(grep "note on" "$midi_log" | sed -E 's/.*pitch +([0-9]+).*/\1/' | sort
 [ $((lowest % 12)) -eq "$F_SHARP" ] || { cat "$midi_log"; fail "the pad's chord starts on pitch $lowest, not on F# (the key picked)"; }
 echo "ok: the pad played a chord on F# ($(grep -c "note on" "$midi_log") note-ons)"
 
+step "jalv.gtk3 closes the plug-in and its UI"
 app_running || { cat "$SCREENSHOTS/jalv.log"; fail "jalv.gtk3 died"; }
+kill -TERM "$jalv_pid"
+poll 30 eval '! app_running' || fail "jalv.gtk3 did not quit"
+wait "$jalv_pid"
+status=$?
+[ "$status" -eq 0 ] || { cat "$SCREENSHOTS/jalv.log"; fail "jalv.gtk3 exited with status $status"; }
 if grep -E "JUCE Assertion failure|Leaked objects detected" "$SCREENSHOTS/jalv.log"; then
     fail "the plug-in reported an assertion or a leak"
 fi

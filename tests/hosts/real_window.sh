@@ -19,13 +19,24 @@ step() {
 session_pids=()
 session_home=""
 
+# stop PID: asks the process to end and waits up to 10 s for it (then kills it outright).
+stop() {
+    kill "$1" 2> /dev/null || return 0
+    local i
+    for i in $(seq 1 100); do
+        [ "$(ps -p "$1" -o stat= 2> /dev/null | tr -d ' ')" = "" ] && break
+        [[ "$(ps -p "$1" -o stat= 2> /dev/null)" == *Z* ]] && break
+        sleep 0.1
+    done
+    kill -9 "$1" 2> /dev/null
+    wait "$1" 2> /dev/null
+}
+
+# Each process ends before the one started before it (the app before its JACK server).
 stop_session() {
     local i
     for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
-        kill "${session_pids[i]}" 2> /dev/null
-    done
-    for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
-        wait "${session_pids[i]}" 2> /dev/null
+        stop "${session_pids[i]}"
     done
     if [ -n "$session_home" ]; then
         rm -rf "$session_home"

@@ -25,14 +25,14 @@ MOOD_CINEMATIC_CHIP=(552 526 92 38)
 START_BUTTON=(500 591)
 OVERLAY_KEYS=(299 364 402 82)   # the overlay's key chips, over the pads
 PAD_1=(356 379)                 # pads (312 + 97 i, 304, 88, 150)
-READOUT_LEFT=(312 72 92 172)    # the readout's chord name and notes start here
+READOUT_LEFT=(312 72 88 172)    # the readout's chord name and notes start here
 TAB_PRESETS=(812 28)            # mode tabs (718, 12, 190, 32), three segments
 TAB_ORBIT=(876 28)
-BROWSER_CHIPS=(180 640 640 56)  # the preset browser's chips, over the melody keyboard
+BROWSER_TITLE=(190 86 120 40)   # the preset browser's title, over the sidebar's first key chips
 # Preset browser: card (180, 76, 640, 620), list at (202, 138); factory card p of bank 0 sits at
 # (p odd ? 302 : 0, 20 + (p / 2) * 67), 293 x 58 in the list.
 PRESET_0_3=(650 254)
-ORBIT_TOP_ROW=(312 72 672 46)   # the orbit card, speed, freeze, clear and planet chips
+MINI_PADS=(312 622 672 40)      # the orbit view's mini pads, over the melody keyboard
 ADD_PLANET=(932 95)             # "+ PLANET" chip (880, 79, 104, 32)
 PLANET_ROW=(312 672 672 34)     # the selected planet's label and chips
 START_BUTTON_AREA=(382 566 236 50)
@@ -63,11 +63,11 @@ step "a pad plays: the readout shows the chord the audio thread played"
 click_until_changed 05-pad-played "${PAD_1[@]}" "${READOUT_LEFT[@]}"
 
 step "PRESETS tab: the preset browser opens; a factory preset loads"
-click_until_changed 06-preset-browser "${TAB_PRESETS[@]}" "${BROWSER_CHIPS[@]}"
-click_until_changed 07-preset-loaded "${PRESET_0_3[@]}" "${BROWSER_CHIPS[@]}"
+click_until_changed 06-preset-browser "${TAB_PRESETS[@]}" "${BROWSER_TITLE[@]}"
+click_until_changed 07-preset-loaded "${PRESET_0_3[@]}" "${BROWSER_TITLE[@]}"
 
 step "ORBIT tab: the orbit view; a planet is added"
-click_until_changed 08-orbit-view "${TAB_ORBIT[@]}" "${ORBIT_TOP_ROW[@]}"
+click_until_changed 08-orbit-view "${TAB_ORBIT[@]}" "${MINI_PADS[@]}"
 click_until_changed 09-planet-added "${ADD_PLANET[@]}" "${PLANET_ROW[@]}"
 
 step "the close button quits the app and writes its settings"
