@@ -40,11 +40,6 @@ float readRaw (juce::AudioProcessorValueTreeState& tree, const char* id)
     return raw != nullptr ? raw->load() : 0.0f;
 }
 
-int readInt (juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    return (int) readRaw (tree, id);
-}
-
 // A stepper's next value within lo..hi. A value the host set outside the range comes back in on the
 // step's own side only: "-" never raises it and "+" never lowers it.
 int stepWithin (int value, int delta, int lo, int hi)
@@ -83,6 +78,11 @@ void SonvexAudioProcessorEditor::setNormalisedWithoutGesture (const char* id, fl
                     Gesture::without);
 }
 
+int SonvexAudioProcessorEditor::readIntParam (const char* id) const
+{
+    return (int) readRaw (processorRef.parameterTree, id);
+}
+
 void SonvexAudioProcessorEditor::showStatus (const juce::String& text, int durationMs)
 {
     statusText = text;
@@ -94,14 +94,14 @@ void SonvexAudioProcessorEditor::showStatus (const juce::String& text, int durat
 
 void SonvexAudioProcessorEditor::stepInversion (int delta)
 {
-    const int inversion = readInt (processorRef.parameterTree, ParamIDs::inversion);
+    const int inversion = readIntParam (ParamIDs::inversion);
     setParamWithoutGesture (ParamIDs::inversion, (float) stepWithin (inversion, delta, 0, 3));
 }
 
 void SonvexAudioProcessorEditor::stepChordOctave (int delta)
 {
     // The stepper covers octaves 0..3 of the parameter's -4..4.
-    const int octave = readInt (processorRef.parameterTree, ParamIDs::chordOctave);
+    const int octave = readIntParam (ParamIDs::chordOctave);
     setParamWithoutGesture (ParamIDs::chordOctave, (float) stepWithin (octave, delta, 0, 3));
 }
 
@@ -138,26 +138,20 @@ void SonvexAudioProcessorEditor::modeTabChanged (int tab)
             openPresetsModal();
     }
 
-    for (auto* normal : std::initializer_list<juce::Component*> { &readout, &presetButton, &prevPresetButton,
-                                                                   &nextPresetButton, &dragChip })
-        normal->setVisible (! orbitView);
+    for (auto* child : std::initializer_list<juce::Component*> { &readout, &presetButton, &prevPresetButton,
+                                                                  &nextPresetButton, &dragChip, &melodyKeyboard })
+        child->setVisible (! orbitView);
     for (auto& pad : pads)
         pad.setVisible (! orbitView);
-    melodyKeyboard.setVisible (! orbitView);
 
-    for (auto* orbit : std::initializer_list<juce::Component*> { &orbitCanvas, &orbitCard })
-        orbit->setVisible (orbitView);
-    for (auto* chip : orbitSpeedChips)
-        chip->setVisible (orbitView);
-    addPlanetChip.setVisible (orbitView);
-    for (auto& pad : miniPads)
-        pad.setVisible (orbitView);
-    planetLabel.setVisible (orbitView);
-    for (auto* row : { &degreeChips, &octaveShiftChips, &velocityChips })
+    for (auto* child : std::initializer_list<juce::Component*> { &orbitCanvas, &orbitCard, &addPlanetChip, &planetLabel,
+                                                                  &freezeChip, &removeChip, &clearChip })
+        child->setVisible (orbitView);
+    for (auto* row : { &orbitSpeedChips, &degreeChips, &octaveShiftChips, &velocityChips })
         for (auto* chip : *row)
             chip->setVisible (orbitView);
-    for (auto* orbit : std::initializer_list<juce::Component*> { &freezeChip, &removeChip, &clearChip })
-        orbit->setVisible (orbitView);
+    for (auto& pad : miniPads)
+        pad.setVisible (orbitView);
 
     if (orbitView)
         syncOrbitControls();
@@ -207,7 +201,7 @@ void SonvexAudioProcessorEditor::padReleased (int pad)
 
 void SonvexAudioProcessorEditor::editPadChord (int pad)
 {
-    if (readInt (processorRef.parameterTree, ParamIDs::mode) != MODE_CHORD_PRESETS)
+    if (readIntParam (ParamIDs::mode) != MODE_CHORD_PRESETS)
     {
         showStatus ("SWITCH TO PRESETS TO EDIT PADS", statusMs);
         return;

@@ -12,12 +12,6 @@ namespace
 constexpr int dropStatusMs = 3000;
 constexpr int takeStatusMs = 2500;
 
-int readInt (juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    const auto* raw = tree.getRawParameterValue (id);
-    return raw != nullptr ? (int) raw->load() : 0;
-}
-
 bool isMidiFileName (const juce::String& path)
 {
     return path.endsWithIgnoreCase (".mid") || path.endsWithIgnoreCase (".midi");
@@ -120,7 +114,7 @@ void SonvexAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
     // The file's chords sound as they are written: stored relative to C, they are moved back by
     // the key and octave the pads add. setSlots leaves out a note that cannot be stored.
     const int offset = processorRef.slotOffset();
-    const int shift = SonvexAudioProcessor::slotShift (readInt (processorRef.parameterTree, ParamIDs::key));
+    const int shift = SonvexAudioProcessor::slotShift (readIntParam (ParamIDs::key));
 
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
     for (size_t i = 0; i < imported.size() && i < chords.size(); ++i)
@@ -146,7 +140,7 @@ void SonvexAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
 juce::File SonvexAudioProcessorEditor::makeProgressionFile()
 {
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
-    const bool presets = readInt (processorRef.parameterTree, ParamIDs::mode) == MODE_CHORD_PRESETS;
+    const bool presets = readIntParam (ParamIDs::mode) == MODE_CHORD_PRESETS;
     for (int i = 0; i < Presets::NUM_SLOTS; ++i)
         chords[(size_t) i] = presets ? Presets::Chord { processorRef.slots[(size_t) i].name, processorRef.getSlotNotes (i) }
                                      : processorRef.makeLiveChordForDegree (i);
@@ -162,7 +156,7 @@ juce::File SonvexAudioProcessorEditor::makePadChordFile (int pad)
 
     // The chord alone fills bar 1.
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
-    if (readInt (processorRef.parameterTree, ParamIDs::mode) == MODE_CHORD_PRESETS)
+    if (readIntParam (ParamIDs::mode) == MODE_CHORD_PRESETS)
         chords[0].notes = processorRef.getSlotNotes (pad);
     else
         chords[0] = processorRef.makeLiveChordForDegree (pad);

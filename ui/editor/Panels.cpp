@@ -6,12 +6,6 @@
 
 namespace
 {
-int readInt (juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    const auto* raw = tree.getRawParameterValue (id);
-    return raw != nullptr ? (int) raw->load() : 0;
-}
-
 // The chord of one pad when the pads are filled from the scale: the degree chord of the current
 // chord settings, an octave up for every time the pads run round the scale.
 Presets::Chord scaleChordForPad (int pad, int scale, int chordType, int chordNotes, int inversion, int voicing)
@@ -89,12 +83,11 @@ void SonvexAudioProcessorEditor::fillPadsFromScale()
     // The preset browser's undo brings the previous slots back.
     processorRef.stashCurrentSlots();
 
-    auto& tree = processorRef.parameterTree;
-    const int scale = readInt (tree, ParamIDs::scale);
-    const int chordType = readInt (tree, ParamIDs::chordType);
-    const int chordNotes = readInt (tree, ParamIDs::chordNotes);
-    const int inversion = readInt (tree, ParamIDs::inversion);
-    const int voicing = readInt (tree, ParamIDs::voicing);
+    const int scale = readIntParam (ParamIDs::scale);
+    const int chordType = readIntParam (ParamIDs::chordType);
+    const int chordNotes = readIntParam (ParamIDs::chordNotes);
+    const int inversion = readIntParam (ParamIDs::inversion);
+    const int voicing = readIntParam (ParamIDs::voicing);
 
     // Stored relative to C: with key C and chord octave 1 the pads sound as built.
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
