@@ -3,6 +3,7 @@
 #include "SonvexAudioProcessorEditor.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -10,7 +11,7 @@ namespace
 // chord settings, an octave up for every time the pads run round the scale.
 Presets::Chord scaleChordForPad (int pad, int scale, int chordType, int chordNotes, int inversion, int voicing)
 {
-    const auto& row = MusicTheory::getScaleDef (juce::isPositiveAndBelow (scale, MusicTheory::NUM_SCALES) ? scale : 0);
+    const auto& row = MusicTheory::getScaleDef (scale);   // major for a scale outside the table
     const int degree = pad % row.count;
     const int octave = pad / row.count;
 
