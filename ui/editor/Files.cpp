@@ -128,8 +128,7 @@ void SonvexAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
     processorRef.writeSlotsToState();
 
     // A one-off switch, as a preset card makes it: no change gesture.
-    if (auto* mode = processorRef.parameterTree.getParameter (ParamIDs::mode))
-        mode->setValueNotifyingHost (1.0f);
+    setNormalisedWithoutGesture (ParamIDs::mode, 1.0f);
 
     showStatus ("BRASKED FROM: " + fileName, dropStatusMs);
 }
