@@ -51,11 +51,6 @@ bool SonvexAudioProcessor::acceptsMidi() const { return true; }
 bool SonvexAudioProcessor::producesMidi() const { return true; }
 bool SonvexAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* SonvexAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool SonvexAudioProcessor::hasEditor() const { return true; }
 
 int SonvexAudioProcessor::getNumPrograms() { return 1; }

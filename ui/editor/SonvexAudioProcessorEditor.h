@@ -110,7 +110,13 @@ private:
     void setParam (const char* id, float plainValue);
     void toggleParam (const char* id);
     void setParamWithoutGesture (const char* id, float plainValue);
+    void setNormalisedWithoutGesture (const char* id, float normalisedValue);
+    int readIntParam (const char* id) const;   // the raw value truncated towards zero
     void showStatus (const juce::String& text, int durationMs);
+    void stepInversion (int delta);
+    void stepChordOctave (int delta);
+    void togglePreviewSound();
+    void toggleLatch();
     void modeTabChanged (int tab);
     void toggleTakeRecording();
     void padPressed (int pad);
@@ -162,6 +168,9 @@ private:
     std::array<int, 7> heldPadNote { -1, -1, -1, -1, -1, -1, -1 };   // trigger note held by pad or mini pad i
     MelodyKeyboard melodyKeyboard;
     OutputBars outputBars;
+
+    // The velocities behind the orbit view's velocity chips 50, 75 and 100.
+    static constexpr float velValues[3] { 0.5f, 0.75f, 1.0f };
 
     bool orbitView = false;   // the ORBIT tab is showing; never saved
     OrbitCanvas orbitCanvas;

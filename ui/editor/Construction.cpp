@@ -1,0 +1,355 @@
+// The window's construction: its size, every child in z-order with what it shows and the callback
+// it calls, the uniform scale of the design space, and the destructor's clean-up.
+#include "SonvexAudioProcessorEditor.h"
+
+namespace
+{
+constexpr const char* keys[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+constexpr const char* rates[] { "1/8", "1/16", "1/16T", "1/32" };
+constexpr const char* dirs[] { "Up", "Down", "U-D", "Rnd" };
+
+const juce::Colour violet { 0xff6f2eac };
+const juce::Colour headerGrey { 0xff8a7a86 };
+
+constexpr int MIN_WIDTH = 650, MAX_WIDTH = 2000;
+
+// width x 772 / 1000 to the nearest integer, halves to even (1125 wide gives 868).
+int heightForWidth (int width)
+{
+    const int product = width * SonvexAudioProcessorEditor::DESIGN_HEIGHT;
+    int height = product / SonvexAudioProcessorEditor::DESIGN_WIDTH;
+    const int remainder = product % SonvexAudioProcessorEditor::DESIGN_WIDTH;
+    if (remainder * 2 > SonvexAudioProcessorEditor::DESIGN_WIDTH
+        || (remainder * 2 == SonvexAudioProcessorEditor::DESIGN_WIDTH && height % 2 != 0))
+        ++height;
+    return height;
+}
+
+void styleComboBox (juce::ComboBox& combo)
+{
+    combo.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff14151f));
+    combo.setColour (juce::ComboBox::textColourId, od::textChip);
+    combo.setColour (juce::ComboBox::outlineColourId, od::ink (0x14));
+    combo.setColour (juce::ComboBox::arrowColourId, headerGrey);
+}
+
+void styleLabel (juce::Label& label, juce::Font font, juce::Colour colour)
+{
+    label.setFont (font);
+    label.setColour (juce::Label::textColourId, colour);
+    label.setBorderSize ({ 0, 0, 0, 0 });
+}
+
+// Adds a row of chips to list and parent, each set up with its text and colour and calling
+// onClick with its index.
+template <typename Texts>
+void addChipRow (juce::OwnedArray<OdChip>& list, juce::Component& parent, const Texts& texts,
+                 std::function<juce::Colour (int)> colourOf, std::function<void (int)> onClick, bool visible = true)
+{
+    int index = 0;
+    for (const auto& text : texts)
+    {
+        auto* chip = list.add (new OdChip());
+        chip->setup (text, colourOf (index));
+        chip->onClick = [onClick, index] { onClick (index); };
+        if (visible)
+            parent.addAndMakeVisible (chip);
+        else
+            parent.addChildComponent (chip);
+        ++index;
+    }
+}
+
+std::function<juce::Colour (int)> allIn (juce::Colour colour)
+{
+    return [colour] (int) { return colour; };
+}
+} // namespace
+
+SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processorRef (p),
+      melodyKeyboard (p),
+      orbitCanvas (p)
+{
+    // The window opens at its saved width; the resized() this setSize causes saves nothing.
+    const int savedWidth = processorRef.getSavedEditorWidth();
+    setResizable (true, true);
+    setResizeLimits (MIN_WIDTH, heightForWidth (MIN_WIDTH), MAX_WIDTH, heightForWidth (MAX_WIDTH));
+    getConstrainer()->setFixedAspectRatio ((double) DESIGN_WIDTH / (double) DESIGN_HEIGHT);
+    const int width = savedWidth <= 0 ? DESIGN_WIDTH : juce::jlimit (MIN_WIDTH, MAX_WIDTH, savedWidth);
+    setSize (width, heightForWidth (width));
+    widthPersistEnabled = true;
+
+    modeTabs.items = { "LIVE", "PRESETS", "ORBIT" };
+    modeTabs.repaint();
+    modeTabs.onChange = [this] (int tab) { modeTabChanged (tab); };
+    addAndMakeVisible (modeTabs);
+
+    sidebar.setViewedComponent (&sidebarContent, false);
+    sidebar.setScrollBarsShown (true, false, false, false);
+    sidebar.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, od::ink (0x1f));
+    addAndMakeVisible (sidebar);
+    buildSidebar();
+
+    buildMainView();
+    buildOrbitView();
+
+    if (! processorRef.onboardingSeen.load())
+    {
+        onboarding = std::make_unique<OnboardingOverlay> (processorRef);
+        onboarding->onClose = [this] { finishOnboarding(); };
+        addAndMakeVisible (*onboarding);
+        onboarding->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
+        onboarding->setTransform (juce::AffineTransform::scale (scaleFactor()));
+        onboarding->toFront (false);
+    }
+
+    layoutSidebar();
+    sidebarContent.setSize (286, 1169);
+
+    resized();
+    startTimer (33);
+}
+
+SonvexAudioProcessorEditor::~SonvexAudioProcessorEditor()
+{
+    stopTimer();
+
+    // An orbit frozen from this window runs again once it is closed.
+    processorRef.orbitFrozen.exchange (false);
+
+    // Nothing the window holds may keep sounding after it is gone.
+    for (auto& note : heldPadNote)
+    {
+        if (note >= 0)
+            processorRef.injectNoteOff (note);
+        note = -1;
+    }
+    melodyKeyboard.releaseHeldNote();
+}
+
+void SonvexAudioProcessorEditor::buildSidebar()
+{
+    addSectionLabel ("KEY");
+    addChipRow (keyChips, sidebarContent, keys, allIn (od::lavender),
+                [this] (int i) { setParam (ParamIDs::key, (float) i); });
+
+    addSectionLabel ("SCALE");
+    juce::StringArray quickScales;
+    for (const auto& row : od::scaleDefs)
+        quickScales.add (row.name);
+    addChipRow (scaleChips, sidebarContent, quickScales, allIn (od::gold),
+                [this] (int i) { setParam (ParamIDs::scale, (float) od::scaleDefs[i].scaleIndex); });
+
+    for (int i = 0; i < MusicTheory::NUM_SCALES; ++i)
+        scaleCombo.addItem (MusicTheory::getScaleName (i), i + 1);
+    styleComboBox (scaleCombo);
+    scaleCombo.onChange = [this] {
+        if (const int k = scaleCombo.getSelectedItemIndex(); k >= 0)
+            setParam (ParamIDs::scale, (float) k);
+    };
+    sidebarContent.addAndMakeVisible (scaleCombo);
+
+    addSectionLabel ("CHORD TYPE");
+    juce::StringArray chordTypes;
+    for (const auto& row : od::typeDefs)
+        chordTypes.add (row.name);
+    addChipRow (chordTypeChips, sidebarContent, chordTypes, allIn (od::pink), [this] (int i) {
+        setParam (ParamIDs::chordType, (float) od::typeDefs[i].type);
+        setParamWithoutGesture (ParamIDs::chordNotes, (float) od::typeDefs[i].notes);
+    });
+
+    addSectionLabel ("VOICING");
+    addChipRow (voicingChips, sidebarContent, juce::StringArray { "Close", "Open", "Spread" }, allIn (violet),
+                [this] (int i) { setParam (ParamIDs::voicing, (float) i); });
+
+    addSectionLabel ("INVERSION");
+    addSectionLabel ("OCTAVE");
+    inversionStepper.onStep = [this] (int d) { stepInversion (d); };
+    sidebarContent.addAndMakeVisible (inversionStepper);
+    octaveStepper.onStep = [this] (int d) { stepChordOctave (d); };
+    sidebarContent.addAndMakeVisible (octaveStepper);
+
+    strumKnob.setup ("STRUM", od::lavender);
+    strumKnob.onChange = [this] (float v) { setNormalisedWithoutGesture (ParamIDs::strumRate, v); };
+    sidebarContent.addAndMakeVisible (strumKnob);
+    humanizeKnob.setup ("HUMAN", od::gold);
+    humanizeKnob.onChange = [this] (float v) { setNormalisedWithoutGesture (ParamIDs::humanize, v); };
+    sidebarContent.addAndMakeVisible (humanizeKnob);
+
+    snapCard.setup ("Scale Snap", "free play", "no wrong notes", od::pink);
+    snapCard.onClick = [this] { toggleParam (ParamIDs::snapOn); };
+    sidebarContent.addAndMakeVisible (snapCard);
+    soundCard.setup ("Internal Sound", "preview engine", "preview engine", od::gold);
+    soundCard.onClick = [this] { togglePreviewSound(); };
+    sidebarContent.addAndMakeVisible (soundCard);
+    arpCard.setup ("Arp Mode", "roll the chord", "roll the chord", od::lavender);
+    arpCard.onClick = [this] { toggleParam (ParamIDs::arpOn); };
+    sidebarContent.addAndMakeVisible (arpCard);
+
+    styleLabel (arpInfoLabel, od::mono (9.0f).withExtraKerningFactor (0.12f), od::lavender);
+    arpInfoLabel.setJustificationType (juce::Justification::centredRight);
+    sidebarContent.addAndMakeVisible (arpInfoLabel);
+
+    addSectionLabel ("ARP RATE");
+    addChipRow (arpRateChips, sidebarContent, rates, allIn (od::lavender), [this] (int i) {
+        setParam (ParamIDs::arpRate, (float) i);
+        setParam (ParamIDs::arpOn, 1.0f);
+    });
+
+    addSectionLabel ("DIRECTION");
+    addChipRow (arpDirectionChips, sidebarContent, dirs, allIn (violet), [this] (int i) {
+        setParam (ParamIDs::arpPattern, (float) i);
+        setParam (ParamIDs::arpOn, 1.0f);
+    });
+
+    addSectionLabel ("OCTAVES");
+    addChipRow (arpOctaveChips, sidebarContent, juce::StringArray { "x1", "x2", "x3" }, allIn (od::gold), [this] (int i) {
+        setParamWithoutGesture (ParamIDs::arpOctaves, (float) (i + 1));
+        setParam (ParamIDs::arpOn, 1.0f);
+    });
+
+    latchCard.setup ("Latch", "plays once", "holds until next pad", od::lavender);
+    latchCard.onClick = [this] { toggleLatch(); };
+    sidebarContent.addAndMakeVisible (latchCard);
+    seqCard.setup ("Seq Mode", "groove engine", "groove engine", od::pink);
+    seqCard.onClick = [this] { toggleParam (ParamIDs::seqOn); };
+    sidebarContent.addAndMakeVisible (seqCard);
+
+    addSectionLabel ("PATTERN");
+    for (int i = 0; i < NUM_SEQ_PATTERNS; ++i)
+        patternCombo.addItem (seqPatternDefs[i].name, i + 1);
+    styleComboBox (patternCombo);
+    patternCombo.onChange = [this] {
+        if (const int k = patternCombo.getSelectedItemIndex(); k >= 0)
+            setParam (ParamIDs::seqPattern, (float) k);
+    };
+    sidebarContent.addAndMakeVisible (patternCombo);
+
+    addSectionLabel ("RATE");
+    addChipRow (seqRateChips, sidebarContent, juce::StringArray { "1/8", "1/16" }, allIn (od::pink),
+                [this] (int i) { setParam (ParamIDs::seqRate, (float) i); });
+}
+
+void SonvexAudioProcessorEditor::addSectionLabel (const juce::String& text)
+{
+    auto* label = sectionLabels.add (new juce::Label());
+    label->setText (text, juce::dontSendNotification);
+    styleLabel (*label, od::mono (10.0f).withExtraKerningFactor (0.2f), headerGrey);
+    sidebarContent.addAndMakeVisible (label);
+}
+
+void SonvexAudioProcessorEditor::buildMainView()
+{
+    addAndMakeVisible (readout);
+
+    presetButton.setText ("...", 12.0f, false);
+    presetButton.accent = od::lavender;
+    presetButton.onClick = [this] { openPresetsModal(); };
+    addAndMakeVisible (presetButton);
+    prevPresetButton.setText ("<", 13.0f, false);
+    prevPresetButton.onClick = [this] { processorRef.stepPreset (-1); };
+    addAndMakeVisible (prevPresetButton);
+    nextPresetButton.setText (">", 13.0f, false);
+    nextPresetButton.onClick = [this] { processorRef.stepPreset (1); };
+    addAndMakeVisible (nextPresetButton);
+
+    dragChip.getDragFile = [this] { return makeProgressionFile(); };
+    addAndMakeVisible (dragChip);
+
+    takeChip.onClick = [this] { toggleTakeRecording(); };
+    takeChip.isRecording = [this] { return processorRef.takeRecording.load(); };
+    takeChip.getEventCount = [this] { return processorRef.takeEventCount.load(); };
+    takeChip.isFull = [this] { return processorRef.takeEventCount.load() >= SonvexAudioProcessor::TAKE_CAPACITY; };
+    takeChip.getDragFile = [this] { return makeTakeFile(); };
+    addAndMakeVisible (takeChip);
+    // A take still running from an earlier window shows recording from the start.
+    takeChip.syncRefreshTimer();
+
+    for (int i = 0; i < (int) pads.size(); ++i)
+    {
+        auto& pad = pads[(size_t) i];
+        addAndMakeVisible (pad);
+        pad.onPress = [this, i] { padPressed (i); };
+        pad.onRelease = [this, i] { padReleased (i); };
+        pad.onEdit = [this, i] { editPadChord (i); };
+        pad.getDragFile = [this, i] { return makePadChordFile (i); };
+    }
+
+    addAndMakeVisible (melodyKeyboard);
+    addAndMakeVisible (outputBars);
+}
+
+void SonvexAudioProcessorEditor::buildOrbitView()
+{
+    orbitCanvas.onChange = [this] { syncOrbitControls(); };
+    addChildComponent (orbitCanvas);
+
+    orbitCard.setup ("Orbit Engine", "powered down", "plays with your DAW", od::gold);
+    orbitCard.onClick = [this] { toggleParam (ParamIDs::orbitOn); };
+    addChildComponent (orbitCard);
+
+    addChipRow (orbitSpeedChips, *this, juce::StringArray { "1/2x", "1x", "2x" }, allIn (violet),
+                [this] (int i) { setParam (ParamIDs::orbitRate, (float) i); }, false);
+
+    freezeChip.setup ("FREEZE", od::gold);
+    freezeChip.onClick = [this] { toggleOrbitFreeze(); };
+    addChildComponent (freezeChip);
+    addPlanetChip.setup ("+ PLANET", od::pink);
+    addPlanetChip.onClick = [this] { addPlanet(); };
+    addChildComponent (addPlanetChip);
+
+    for (int i = 0; i < (int) miniPads.size(); ++i)
+    {
+        auto& pad = miniPads[(size_t) i];
+        pad.onPress = [this, i] { padPressed (i); };
+        pad.onRelease = [this, i] { padReleased (i); };
+        addChildComponent (pad);
+    }
+
+    styleLabel (planetLabel, od::mono (10.0f).withExtraKerningFactor (0.14f), headerGrey);
+    addChildComponent (planetLabel);
+
+    addChipRow (degreeChips, *this, juce::StringArray { "1", "2", "3", "4", "5", "6", "7" }, od::padColour,
+                [this] (int i) { editSelectedPlanet ([i] (Orbital::Planet& planet) { planet.degree = i; }); }, false);
+    addChipRow (octaveShiftChips, *this, juce::StringArray { "-1", "0", "+1" }, allIn (od::gold),
+                [this] (int i) { editSelectedPlanet ([i] (Orbital::Planet& planet) { planet.oct = i - 1; }); }, false);
+    addChipRow (velocityChips, *this, juce::StringArray { "50", "75", "100" }, allIn (od::lavender),
+                [this] (int i) { editSelectedPlanet ([i] (Orbital::Planet& planet) { planet.vel = velValues[i]; }); }, false);
+
+    removeChip.setup ("REMOVE", od::lavender);
+    removeChip.onClick = [this] { removeSelectedPlanet(); };
+    addChildComponent (removeChip);
+    clearChip.setup ("CLEAR", od::lavender);
+    clearChip.onClick = [this] { clearPlanets(); };
+    addChildComponent (clearChip);
+}
+
+//==================================================================================================
+// Scaling: every child but the framework's resize corner carries the transform scale(width / 1000),
+// so the design space always fills the window.
+
+float SonvexAudioProcessorEditor::scaleFactor() const noexcept
+{
+    return getWidth() >= 1 ? (float) getWidth() / (float) DESIGN_WIDTH : 1.0f;
+}
+
+void SonvexAudioProcessorEditor::applyScaleToChildren()
+{
+    const auto transform = juce::AffineTransform::scale (scaleFactor());
+    for (auto* child : getChildren())
+        if (child != resizableCorner.get())
+            child->setTransform (transform);
+}
+
+void SonvexAudioProcessorEditor::childrenChanged()
+{
+    // An overlay added later is scaled as soon as it is added.
+    applyScaleToChildren();
+}
+
+juce::AudioProcessorEditor* SonvexAudioProcessor::createEditor()
+{
+    return new SonvexAudioProcessorEditor (*this);
+}
