@@ -241,7 +241,8 @@ public:
     void stepPreset (int delta);
 
     // The "notes" text of a preset file's SLOT and of a saved slot: decimal notes split at white
-    // space, each read as atoi does, 1..127 kept in order. The writer separates them by single spaces.
+    // space, each read as atoi does, 1..127 kept in order, the first 128 of them. The writer
+    // separates them by single spaces.
     static std::vector<int> parseStoredNotes (const juce::String& text);
     static juce::String formatStoredNotes (const std::vector<int>& notes);
 
