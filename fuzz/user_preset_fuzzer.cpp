@@ -53,7 +53,8 @@ void writePresetFile (const juce::File& file, const P& p)
         slot->setAttribute ("name", juce::String (chord.name));
         slot->setAttribute ("notes", P::formatStoredNotes (chord.notes));
     }
-    FuzzSupport::require (root.writeTo (file), "the preset file is written");
+    const auto text = root.toString();
+    FuzzSupport::writeFile (file, reinterpret_cast<const uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8());
 }
 
 void requireSlotsKeepTheirPromises (P& p)
@@ -77,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = run().processor;
     const auto& folder = run().folder;
-    FuzzSupport::dispatchPendingMessages();   // the processor's timer
 
     const auto file = folder.getChildFile ("Fuzzed.mlvpreset");
     FuzzSupport::writeFile (file, data, size);
