@@ -244,12 +244,15 @@ public:
     void loadFactoryPreset (int bank, int preset);
     // False, changing nothing, when the index is out of range or the file does not load.
     bool loadUserPreset (int index);
-    // Writes the seven slots as a user preset file named after the file; false when it cannot.
+    // The seven slots as a user preset of that name, and written to a file named after it; false
+    // when the file cannot be written.
+    std::unique_ptr<juce::XmlElement> createUserPresetXml (const juce::String& name) const;
     bool writeUserPresetFile (const juce::File& file) const;
     void stepPreset (int delta);
 
     // The "notes" text of a preset file's SLOT and of a saved slot: decimal notes split at white
-    // space, each read as atoi does, 1..127 kept in order. The writer separates them by single spaces.
+    // space, each read as atoi does, 1..127 kept in order, the first 128 of them. The writer
+    // separates them by single spaces.
     static std::vector<int> parseStoredNotes (const juce::String& text);
     static juce::String formatStoredNotes (const std::vector<int>& notes);
 
