@@ -213,7 +213,8 @@ void clickModeTab (SonvexAudioProcessorEditor& editor, int tab)
 }
 
 // One round of a person at the window: views switched, a planet added, the preset browser opened, a
-// pad played; then the window's own timers, each once.
+// pad played, the window resized by the host (which stores its width in the state); then the
+// window's own timers, each once.
 void useWindow (SonvexAudioProcessorEditor& editor, P& p, int round)
 {
     using A = EditorTestAccess;
@@ -227,6 +228,12 @@ void useWindow (SonvexAudioProcessorEditor& editor, P& p, int round)
         case 60: gui::mouseDown (pad, padCentre); break;
         case 66: gui::mouseUp (pad, padCentre, padCentre); break;
         case 80: clickModeTab (editor, 1); break;                  // PRESETS: the preset browser opens
+        case 90:
+        {
+            const int width = 1000 + 100 * ((round / WINDOW_ROUNDS) % 3);
+            editor.setSize (width, width * 772 / 1000);
+            break;
+        }
         default: break;
     }
 
