@@ -3,10 +3,9 @@
 
 SonvexAudioProcessor::SonvexAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterTree (*this, nullptr, "Melvaro", createParameterLayout())
+      parameterTree (*this, nullptr, "Melvaro", createParameterLayout()),
+      params (ParamIDs::lookUpRefs (parameterTree))
 {
-    lookUpParameters();
-
     for (auto& word : soundingNoteMask)
         word.store (0, std::memory_order_relaxed);
     for (auto& note : lastChord.notes)

@@ -274,36 +274,6 @@ public:
 private:
     friend struct EngineTestAccess;   // white-box access for the engine tests
 
-    //==============================================================================================
-    // Parameter references, looked up once (Parameters.cpp)
-    struct ParameterRefs
-    {
-        std::atomic<float>* mode;
-        std::atomic<float>* key;
-        std::atomic<float>* scale;
-        std::atomic<float>* chordType;
-        std::atomic<float>* chordNotes;
-        std::atomic<float>* inversion;
-        std::atomic<float>* harmonize;
-        std::atomic<float>* chordOctave;
-        std::atomic<float>* noteOctave;
-        std::atomic<float>* voicing;
-        std::atomic<float>* smartScale;
-        std::atomic<float>* snapOn;
-        std::atomic<float>* humanize;
-        std::atomic<float>* strumRate;
-        std::atomic<float>* arpOn;
-        std::atomic<float>* arpPattern;
-        std::atomic<float>* arpRate;
-        std::atomic<float>* arpOctaves;
-        std::atomic<float>* arpLatch;
-        std::atomic<float>* seqOn;
-        std::atomic<float>* seqPattern;
-        std::atomic<float>* seqRate;
-        std::atomic<float>* orbitOn;
-        std::atomic<float>* orbitRate;
-    };
-
     // The values a block reads once at its start.
     struct BlockParams
     {
@@ -341,7 +311,6 @@ private:
     static float readRaw (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); }
     static int readInt (const std::atomic<float>* p) noexcept { return (int) readRaw (p); }
     static bool readSwitch (const std::atomic<float>* p) noexcept { return readRaw (p) > 0.5f; }
-    void lookUpParameters();
     BlockParams readBlockParams() const;
     static double getArpStepPpq (int arpRate) noexcept;   // beats per step of 1/8, 1/16, 1/16T, 1/32
     static double seqBeatsPerStep (int seqRate) noexcept;   // 1/8, 1/16
@@ -441,7 +410,7 @@ private:
     //==============================================================================================
     // State
 
-    ParameterRefs params {};
+    ParameterRefs params;   // looked up once, by ID
     BlockContext block;
 
     juce::CriticalSection stateLock;
