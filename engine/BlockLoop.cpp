@@ -239,8 +239,12 @@ bool SonvexAudioProcessor::pushInjectedNote (const InjectedNote& entry, int minF
 
 void SonvexAudioProcessor::drainInjectedNotes()
 {
+    const int ready = injectedNotes.fifo.getNumReady();
+    if (ready == 0)
+        return;   // most blocks: nothing from the screen
+
     int start1, size1, start2, size2;
-    injectedNotes.fifo.prepareToRead (injectedNotes.fifo.getNumReady(), start1, size1, start2, size2);
+    injectedNotes.fifo.prepareToRead (ready, start1, size1, start2, size2);
 
     for (int i = 0; i < size1; ++i)
         handleInjectedNote (injectedNotes.entries[start1 + i]);

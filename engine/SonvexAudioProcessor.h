@@ -464,6 +464,7 @@ private:
 
     juce::Random random;
     SynthVoice synthVoices[NUM_SYNTH_VOICES] {};
+    int busySynthVoices = 0;   // voices with a note: most note-offs find none to free
 
     std::unique_ptr<TakeEvent[]> takeEvents;
     double takeClock = 0.0;
