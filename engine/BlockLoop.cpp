@@ -200,26 +200,26 @@ void SonvexAudioProcessor::returnOutput (juce::MidiBuffer& hostMidi)
 //==================================================================================================
 // Notes from the screen
 
-void SonvexAudioProcessor::injectNoteOn (int note, float)
+bool SonvexAudioProcessor::injectNoteOn (int note, float)
 {
     // Pads and keys play at one fixed velocity, whatever the caller passes. The 32 spare entries
     // keep room for the note-offs of notes already queued.
-    pushInjectedNote ({ note, 0.8f, true, false }, INJECTED_NOTE_ON_MIN_FREE);
+    return pushInjectedNote ({ note, 0.8f, true, false }, INJECTED_NOTE_ON_MIN_FREE);
 }
 
-void SonvexAudioProcessor::injectNoteOff (int note)
+bool SonvexAudioProcessor::injectNoteOff (int note)
 {
-    pushInjectedNote ({ note, 0.0f, false, false }, 1);
+    return pushInjectedNote ({ note, 0.0f, false, false }, 1);
 }
 
-void SonvexAudioProcessor::injectDirectNoteOn (int note, float velocity)
+bool SonvexAudioProcessor::injectDirectNoteOn (int note, float velocity)
 {
-    pushInjectedNote ({ note, velocity, true, true }, INJECTED_NOTE_ON_MIN_FREE);
+    return pushInjectedNote ({ note, velocity, true, true }, INJECTED_NOTE_ON_MIN_FREE);
 }
 
-void SonvexAudioProcessor::injectDirectNoteOff (int note)
+bool SonvexAudioProcessor::injectDirectNoteOff (int note)
 {
-    pushInjectedNote ({ note, 0.0f, false, true }, 1);
+    return pushInjectedNote ({ note, 0.0f, false, true }, 1);
 }
 
 bool SonvexAudioProcessor::pushInjectedNote (const InjectedNote& entry, int minFree)

@@ -195,13 +195,15 @@ public:
     //==============================================================================================
     // Notes from the screen (message thread, the queue's only producer)
 
+    // Each returns whether the note was queued, so that a caller sends a note-off only for a
+    // note-on that went in.
     // Queues an engine note-on (velocity 0.8) when at least 32 queue entries are free.
-    void injectNoteOn (int note, float velocity);
+    bool injectNoteOn (int note, float velocity);
     // Queues an engine note-off when one entry is free.
-    void injectNoteOff (int note);
+    bool injectNoteOff (int note);
     // Direct notes go straight to the output on channel 1 (the chord editor's audition).
-    void injectDirectNoteOn (int note, float velocity);
-    void injectDirectNoteOff (int note);
+    bool injectDirectNoteOn (int note, float velocity);
+    bool injectDirectNoteOff (int note);
 
     //==============================================================================================
     // Slots and pads (Slots.cpp), message thread

@@ -247,27 +247,42 @@ TEST (BlockLoop, InjectedNotesFollowTheHostsEventsAtTheBlockStart)
     EXPECT_EQ (outputOf (h), released);
 }
 
-// Note-ons leave 32 entries free so that the note-offs of notes already queued still fit.
+// Note-ons leave 32 entries free so that the note-offs of notes already queued still fit; each
+// call tells whether its note went in, and exactly those come out.
 TEST (BlockLoop, InjectedQueueKeepsRoomForNoteOffs)
 {
     EngineHarness h;
+    auto& p = h.processor;
+    int noteOnsQueued = 0, noteOffsQueued = 0;
     for (int i = 0; i < 600; ++i)
-        h.processor.injectNoteOn (40, 0.8f);
-    h.processor.injectDirectNoteOn (60, 0.8f);   // same rule: refused now
+        noteOnsQueued += p.injectNoteOn (40, 0.8f) ? 1 : 0;
+    EXPECT_FALSE (p.injectNoteOn (42, 0.8f));
+    EXPECT_FALSE (p.injectDirectNoteOn (60, 0.8f));   // same rule: refused now
     for (int i = 0; i < 40; ++i)
-        h.processor.injectNoteOff (30);
-    h.processor.injectDirectNoteOff (61);   // the queue is full
+        noteOffsQueued += p.injectNoteOff (30) ? 1 : 0;
+    EXPECT_FALSE (p.injectNoteOff (31));
+    EXPECT_FALSE (p.injectDirectNoteOff (61));   // the queue is full
     h.runBlock();
 
-    EXPECT_EQ (countOf (h, 'n', 40), 512 - 32 + 1);
-    EXPECT_EQ (countOf (h, 'f', 30), 31);
-    EXPECT_EQ (countOf (h, 'n', 60), 0);
-    EXPECT_EQ (countOf (h, 'f', 61), 0);
+    EXPECT_EQ (noteOnsQueued, 512 - 32 + 1);
+    EXPECT_EQ (noteOffsQueued, 31);
+    EXPECT_EQ (countOf (h, 'n', 40), noteOnsQueued);
+    EXPECT_EQ (countOf (h, 'f', 30), noteOffsQueued);
+    for (const int refused : { 42, 60 })
+        EXPECT_EQ (countOf (h, 'n', refused), 0) << refused;
+    for (const int refused : { 31, 61 })
+        EXPECT_EQ (countOf (h, 'f', refused), 0) << refused;
 
     h.clearOutput();
-    h.processor.injectNoteOn (41, 0.8f);   // drained: room again
+    EXPECT_TRUE (p.injectNoteOn (41, 0.8f));   // drained: room again
+    EXPECT_TRUE (p.injectNoteOff (41));
+    EXPECT_TRUE (p.injectDirectNoteOn (62, 0.8f));
+    EXPECT_TRUE (p.injectDirectNoteOff (62));
     h.runBlock();
     EXPECT_EQ (countOf (h, 'n', 41), 1);
+    EXPECT_EQ (countOf (h, 'f', 41), 1);
+    EXPECT_EQ (countOf (h, 'n', 62), 1);
+    EXPECT_EQ (countOf (h, 'f', 62), 1);
 }
 
 TEST (BlockLoop, DirectNotesGoStraightToTheOutput)
