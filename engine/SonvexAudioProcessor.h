@@ -253,6 +253,8 @@ public:
     void writeSlotsToState();
     void writePlanetsToState();
     int getSavedEditorWidth() const;
+    // The editor's width, stored only when it differs from the saved one.
+    void setSavedEditorWidth (int width);
 
     // Guards the state tree: taken by every writer of the tree and by the host's save and restore,
     // never by the audio thread.

@@ -369,6 +369,7 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
         impossibleValues += countImpossiblePublishedValues (p, hitCounts);
         (void) p.getPadInfo (r % Presets::NUM_SLOTS);
         (void) p.getActivePresetLabel();
+        p.setSavedEditorWidth (650 + 50 * (r % 8));   // the editor's resize
         (void) p.getSavedEditorWidth();
         (void) p.onboardingSeen.load();
 
