@@ -8,8 +8,6 @@ SonvexAudioProcessor::SonvexAudioProcessor()
 {
     for (auto& word : soundingNoteMask)
         word.store (0, std::memory_order_relaxed);
-    for (auto& note : lastChord.notes)
-        note.store (-1, std::memory_order_relaxed);
     for (auto& hits : planetHitCounts)
         hits.store (0, std::memory_order_relaxed);
 

@@ -3,6 +3,7 @@
 #include "EngineTypes.h"
 #include "Parameters.h"
 #include "Orbital.h"
+#include "SeqLock.h"
 #include "TripleBuffer.h"
 #include "harmony/MusicTheory.h"
 #include "harmony/Presets.h"
@@ -71,6 +72,12 @@ public:
         float velocity = 0.0f;
         bool isNoteOn = false;
         bool direct = false;
+    };
+
+    struct LastChord
+    {
+        int notes[12] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };   // -1 padded
+        int count = 0;
     };
 
     struct LiveChordParams
@@ -155,16 +162,14 @@ public:
 
     // Published by the audio thread once per block, polled by the editor (relaxed).
     std::atomic<uint64_t> soundingNoteMask[2];          // bit n: output note n sounds
-    struct PublishedChord
-    {
-        std::atomic<int> notes[12];                     // -1 padded
-        std::atomic<int> count { 0 };
-    };
-    PublishedChord lastChord;                           // the last chord played
     std::atomic<uint16_t> heldSlotMask { 0 };           // bit i: a chord of slot i is held
     std::atomic<int> lastSlotIndex { -1 };
     std::atomic<double> engineBpm { 120.0 };            // also the tempo of the editor's exports
     std::atomic<double> orbitPosition { 0.0 };          // orbit time at the end of the last block
+
+    // The last chord played, written by the audio thread as one record (see lastChord below);
+    // readLastChord never sees a mix of two chords.
+    LastChord readLastChord() const noexcept { return lastChord.read(); }
 
     // Written by the editor, read by the audio thread.
     std::atomic<bool> previewSynthEnabled { false };
@@ -425,6 +430,9 @@ private:
     TripleBuffer<SlotRows> slotRows;
     TripleBuffer<PlanetsRt> planetsRt;
 
+    // Hand-over from the audio thread to the editor: the last chord played.
+    SeqLock<LastChord> lastChord;
+
     // Engine (audio thread only).
     double engineSampleRate = 44100.0;
     juce::Optional<juce::AudioPlayHead::PositionInfo> lv2Position;   // the LV2 host's, carried on
@@ -466,6 +474,7 @@ private:
     int orbitPoolScale = -1;
     FixedVec<ScheduledNoteOff, 256> orbitNoteOffs;
 
+    LastChord lastChordRt;   // the audio thread's own copy of lastChord, for the replay keys
     juce::Random random;
     SynthVoice synthVoices[NUM_SYNTH_VOICES] {};
     int busySynthVoices = 0;   // voices with a note: most note-offs find none to free

@@ -686,10 +686,11 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     for (const int note : { 60, 64, 67, 62, 65, 69, 72, 30 })
         EXPECT_TRUE (noteBit (p, note)) << note;
     EXPECT_EQ (p.heldSlotMask.load(), 0b11);
-    EXPECT_EQ (p.lastChord.count.load(), 3);
+    const auto chord = p.readLastChord();
+    EXPECT_EQ (chord.count, 3);
     const int expectedChord[12] = { 62, 65, 69, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ (p.lastChord.notes[i].load(), expectedChord[i]);
+        EXPECT_EQ (chord.notes[i], expectedChord[i]);
 
     h.noteOff (h.now(), 50);
     h.runBlock();
@@ -698,8 +699,8 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     EXPECT_TRUE (noteBit (p, 60));
     EXPECT_TRUE (noteBit (p, 72));
     EXPECT_EQ (p.heldSlotMask.load(), 0b01);
-    EXPECT_EQ (p.lastChord.count.load(), 3) << "a block without a chord keeps the last one";
-    EXPECT_EQ (p.lastChord.notes[0].load(), 62);
+    EXPECT_EQ (p.readLastChord().count, 3) << "a block without a chord keeps the last one";
+    EXPECT_EQ (p.readLastChord().notes[0], 62);
 
     h.noteOff (h.now(), 48);
     h.noteOff (h.now(), 72);

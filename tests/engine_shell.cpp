@@ -259,9 +259,10 @@ TEST (ProcessorShell, FreshInstanceStartValues)
     EXPECT_FALSE (processor.onboardingSeen.load());
     EXPECT_FALSE (processor.orbitFrozen.load());
 
-    for (const auto& note : processor.lastChord.notes)
-        EXPECT_EQ (note.load(), -1);
-    EXPECT_EQ (processor.lastChord.count.load(), 0);
+    const auto lastChord = processor.readLastChord();
+    for (const int note : lastChord.notes)
+        EXPECT_EQ (note, -1);
+    EXPECT_EQ (lastChord.count, 0);
     EXPECT_EQ (processor.soundingNoteMask[0].load(), 0u);
     EXPECT_EQ (processor.soundingNoteMask[1].load(), 0u);
     EXPECT_EQ (processor.heldSlotMask.load(), 0);
