@@ -328,6 +328,14 @@ int SonvexAudioProcessor::getSavedEditorWidth() const
     return readSavedInt (parameterTree.state, ids::editorWidth, 0);
 }
 
+void SonvexAudioProcessor::setSavedEditorWidth (int width)
+{
+    // Only a change is written: a host resize to the saved width notifies no listener.
+    const juce::ScopedLock lock (stateLock);
+    if (readSavedInt (parameterTree.state, ids::editorWidth, 0) != width)
+        parameterTree.state.setProperty (ids::editorWidth, width, nullptr);
+}
+
 void SonvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree copy;

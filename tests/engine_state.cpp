@@ -134,10 +134,7 @@ TEST_F (SavedState, FactoryPresetParametersPlanetsAndEditorWidthComeBack)
     planets[1].vel = 0.65f;
     planets[5] = { true, 9, 4, 0.125f, 0.1f, -1 };
     a.commitPlanets (planets);
-    {
-        const juce::ScopedLock lock (a.getStateLock());
-        a.parameterTree.state.setProperty ("editorWidth", 1234, nullptr);
-    }
+    a.setSavedEditorWidth (1234);
 
     P b;
     load (b, saveState (a));
@@ -529,6 +526,45 @@ TEST_F (SavedState, EditorWidthIsZeroWhenMissing)
     EXPECT_EQ (p.getSavedEditorWidth(), 900);
     load (p, blobOf ("<Melvaro/>"));
     EXPECT_EQ (p.getSavedEditorWidth(), 0);
+}
+
+// The editor stores its width at every resize: only a change reaches the tree and its listeners,
+// a loaded width (text in the tree) included.
+TEST_F (SavedState, EditorWidthIsWrittenOnlyWhenItChanges)
+{
+    struct WidthChanges : juce::ValueTree::Listener
+    {
+        int count = 0;
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+        {
+            count += property == juce::Identifier ("editorWidth") ? 1 : 0;
+        }
+    };
+
+    P p;
+    WidthChanges changes;
+    p.parameterTree.state.addListener (&changes);
+    p.setSavedEditorWidth (0);   // a missing width reads as 0
+    EXPECT_FALSE (p.parameterTree.state.hasProperty ("editorWidth"));
+    p.setSavedEditorWidth (1000);
+    p.setSavedEditorWidth (1000);
+    EXPECT_EQ (changes.count, 1);
+    p.setSavedEditorWidth (1200);
+    EXPECT_EQ (changes.count, 2);
+    EXPECT_EQ (p.getSavedEditorWidth(), 1200);
+    p.parameterTree.state.removeListener (&changes);
+
+    P fresh;
+    load (fresh, saveState (p));
+    EXPECT_EQ (fresh.getSavedEditorWidth(), 1200);
+    WidthChanges freshChanges;
+    fresh.parameterTree.state.addListener (&freshChanges);
+    fresh.setSavedEditorWidth (1200);
+    EXPECT_EQ (freshChanges.count, 0);
+    fresh.setSavedEditorWidth (650);
+    EXPECT_EQ (freshChanges.count, 1);
+    EXPECT_EQ (fresh.getSavedEditorWidth(), 650);
+    fresh.parameterTree.state.removeListener (&freshChanges);
 }
 
 TEST_F (SavedState, ASaveOnAnotherThreadNeverSeesAHalfWrittenTree)
