@@ -66,4 +66,16 @@ struct EditorTestAccess
     static auto& statusExpiryMs (E& e) { return e.statusExpiryMs; }
     static bool dropHover (E& e) { return e.dropHover; }
     static juce::String headerText (E& e) { return e.readoutHeaderText(); }
+
+    // Lays out one view as the mode tabs do, without switching the widgets' visibility.
+    static void layOutView (E& e, bool orbit)
+    {
+        e.orbitView = orbit;
+        e.resized();
+    }
+    static void setDropHover (E& e, bool hover) { e.dropHover = hover; }
+    static juce::String badgeText (E& e) { return e.formatBadgeText(); }
+    static auto& noiseRingsImage (E& e) { return e.noiseRingsImage; }
+    static auto& titlePath (E& e) { return e.titlePath; }
+    static void blurNoiseRings (juce::Image& image) { E::blurNoiseRings (image); }
 };
