@@ -32,6 +32,19 @@ int rootOfName (const std::string& name)
             return root;
     return -1;
 }
+
+// The stored notes a slot can keep: those the saved state and preset files read back (1..127), so a
+// slot sounds the same after the next load.
+bool isStorableNote (int note) noexcept
+{
+    return note >= 1 && note <= 127;
+}
+
+void dropUnstorableNotes (std::vector<int>& notes)
+{
+    notes.erase (std::remove_if (notes.begin(), notes.end(), [] (int note) { return ! isStorableNote (note); }),
+                 notes.end());
+}
 } // namespace
 
 int SonvexAudioProcessor::slotOffset (int key, int chordOctave) noexcept
@@ -57,6 +70,7 @@ void SonvexAudioProcessor::setSlots (const Presets::Chord* chords, int count, co
         {
             if (chords != slots.data())
                 slots[(size_t) i] = chords[i];
+            dropUnstorableNotes (slots[(size_t) i].notes);
         }
         else
         {
@@ -91,7 +105,7 @@ void SonvexAudioProcessor::setSlotChordFromSounding (int slot, const std::vector
     const int offset = slotOffset();
     std::vector<int> stored;
     for (int note : soundingNotes)
-        if (isMidiNote (note - offset))
+        if (isStorableNote (note - offset))
             stored.push_back (note - offset);
 
     std::sort (stored.begin(), stored.end());

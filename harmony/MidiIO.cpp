@@ -6,7 +6,6 @@ namespace MidiIO
 {
 namespace
 {
-constexpr int exportTicksPerQuarter = 960;
 constexpr double ticksPerBar = 4 * exportTicksPerQuarter;
 constexpr double noteOffTick = ticksPerBar - 10;   // a short gap keeps bars apart in piano rolls
 constexpr juce::uint8 exportVelocity = 96;
@@ -48,13 +47,36 @@ bool appendCompletely (const juce::File& file, const juce::MemoryBlock& bytes)
 }
 } // namespace
 
+bool writeTrackToFile (const juce::MidiMessageSequence& events, double bpm, const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    // The tempo goes ahead of everything, also of the events at tick 0 (the sort is stable).
+    juce::MidiMessageSequence track;
+    const auto microsecondsPerQuarter = (int) (60000000.0 / std::max (bpm, minimumTempoBpm));
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarter), 0.0);
+    track.addSequence (events, 0.0);
+    track.updateMatchedPairs();
+
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (exportTicksPerQuarter);
+    midiFile.addTrack (track);
+
+    // Build the whole file in memory first so that a failure can never leave half a file behind.
+    juce::MemoryOutputStream bytes;
+
+    if (! midiFile.writeTo (bytes))
+        return false;
+
+    return appendCompletely (file, bytes.getMemoryBlock());
+}
+
 bool exportProgressionToFile (const std::array<Presets::Chord, Presets::NUM_SLOTS>& chords,
                               double bpm,
                               const juce::File& file)
 {
     juce::MidiMessageSequence sequence;
-    const auto microsecondsPerQuarter = (int) (60000000.0 / std::max (bpm, minimumTempoBpm));
-    sequence.addEvent (juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarter), 0.0);
 
     // Empty slots take no bar; a chord whose notes are all out of range keeps its (silent) bar.
     int bar = 0;
@@ -78,22 +100,7 @@ bool exportProgressionToFile (const std::array<Presets::Chord, Presets::NUM_SLOT
         ++bar;
     }
 
-    if (bar == 0 || file.getFullPathName().isEmpty())
-        return false;
-
-    sequence.updateMatchedPairs();
-
-    juce::MidiFile midiFile;
-    midiFile.setTicksPerQuarterNote (exportTicksPerQuarter);
-    midiFile.addTrack (sequence);
-
-    // Build the whole file in memory first so that a failure can never leave half a file behind.
-    juce::MemoryOutputStream bytes;
-
-    if (! midiFile.writeTo (bytes))
-        return false;
-
-    return appendCompletely (file, bytes.getMemoryBlock());
+    return bar > 0 && writeTrackToFile (sequence, bpm, file);
 }
 
 std::vector<Presets::Chord> importChordsFromFile (const juce::File& file)

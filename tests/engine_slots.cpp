@@ -137,6 +137,29 @@ TEST (Slots, ChordFromSoundingIsStoredInTheKeyOfC)
     }
 }
 
+// A slot keeps only the stored notes the saved state and preset files read back (1..127): what the
+// pads play before a save, they play after the next load.
+TEST (Slots, KeepOnlyNotesTheSavedStateReadsBack)
+{
+    SlotsHarness h;
+    const std::vector<Presets::Chord> chords = { { "Low", { 0, 12, 127 } }, { "Wild", { -5, 60, 128 } } };
+    h.processor.setSlots (chords.data(), 2, "Dropped", true);
+    h.processor.setSlotChordFromSounding (2, { 0, 4, 7 });   // key C, octave 1: stored as they sound
+
+    EXPECT_EQ (h.processor.slots[0].notes, (std::vector<int> { 12, 127 }));
+    EXPECT_EQ (h.processor.slots[1].notes, (std::vector<int> { 60 }));
+    EXPECT_EQ (h.processor.slots[2].notes, (std::vector<int> { 4, 7 }));
+    EXPECT_EQ (h.processor.slots[2].name, Presets::nameChordImpl ({ 4, 7 }, -1, false));
+    EXPECT_EQ (h.row (0), (std::vector<int> { 12, 127 }));
+
+    SonvexAudioProcessor reloaded;
+    const auto saved = saveState (h.processor);
+    reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+    Access::handleAsyncUpdate (reloaded);
+    for (size_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ (reloaded.slots[slot].notes, h.processor.slots[slot].notes) << slot;
+}
+
 TEST (Slots, AnEditLabelsTheSlotsEditedOnce)
 {
     {

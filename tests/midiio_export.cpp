@@ -1,12 +1,11 @@
 // Writing chord progressions as Standard MIDI Files: exact bytes, bar layout, tempo, and failures
 // that must never leave a half-written file behind.
 #include "harmony/MidiIO.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <tuple>
 #include <vector>
 
@@ -45,30 +44,6 @@ std::vector<Event> channelEvents (const juce::File& file)
 
     return events;
 }
-
-// Lowers this process's file size limit so that writes come up short, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t maxBytes)
-    {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &previous);
-        auto limited = previous;
-        limited.rlim_cur = maxBytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 
 class MidiExport : public ::testing::Test
 {

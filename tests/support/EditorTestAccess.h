@@ -67,6 +67,19 @@ struct EditorTestAccess
     static bool dropHover (E& e) { return e.dropHover; }
     static juce::String headerText (E& e) { return e.readoutHeaderText(); }
 
+    // Above every other child of the window, apart from the framework's resize corner (which
+    // stays on top of everything).
+    static bool isTopmost (E& e, const juce::Component& child)
+    {
+        const int index = e.getIndexOfChildComponent (&child);
+        for (int i = index + 1; i < e.getNumChildComponents(); ++i)
+            if (! e.getChildComponent (i)->isAlwaysOnTop())
+                return false;
+        return index >= 0;
+    }
+
+    static juce::File makePadChordFile (E& e, int pad) { return e.makePadChordFile (pad); }
+
     // Lays out one view as the mode tabs do, without switching the widgets' visibility.
     static void layOutView (E& e, bool orbit)
     {

@@ -1,17 +1,213 @@
-// STUB: replaced by the control callbacks.
+// What the window's controls do: the parameter write patterns, the sidebar's steppers and cards, the
+// mode tabs, the take chip and the pads. The sync timer mirrors every result back into the widgets.
 #include "SonvexAudioProcessorEditor.h"
 
-void SonvexAudioProcessorEditor::setParam (const char*, float) {}
-void SonvexAudioProcessorEditor::toggleParam (const char*) {}
-void SonvexAudioProcessorEditor::setParamWithoutGesture (const char*, float) {}
-void SonvexAudioProcessorEditor::setNormalisedWithoutGesture (const char*, float) {}
-void SonvexAudioProcessorEditor::showStatus (const juce::String&, int) {}
-void SonvexAudioProcessorEditor::stepInversion (int) {}
-void SonvexAudioProcessorEditor::stepChordOctave (int) {}
-void SonvexAudioProcessorEditor::togglePreviewSound() {}
-void SonvexAudioProcessorEditor::toggleLatch() {}
-void SonvexAudioProcessorEditor::modeTabChanged (int) {}
-void SonvexAudioProcessorEditor::toggleTakeRecording() {}
-void SonvexAudioProcessorEditor::padPressed (int) {}
-void SonvexAudioProcessorEditor::padReleased (int) {}
-void SonvexAudioProcessorEditor::editPadChord (int) {}
+#include <algorithm>
+
+namespace
+{
+enum class Gesture
+{
+    with,
+    without
+};
+
+enum class Value
+{
+    plain,        // a choice index, an integer or 0/1, converted through the parameter's range
+    normalised    // already 0..1
+};
+
+// Every parameter write of the window goes through here: by id, as a normalised value, wrapped in a
+// change gesture when the host should see one edit. An id the tree lacks writes nothing.
+void writeParameter (juce::AudioProcessorValueTreeState& tree, const char* id, float value, Value kind, Gesture gesture)
+{
+    auto* parameter = tree.getParameter (id);
+    if (parameter == nullptr)
+        return;
+
+    const float normalised = kind == Value::plain ? parameter->convertTo0to1 (value) : value;
+    if (gesture == Gesture::with)
+        parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    if (gesture == Gesture::with)
+        parameter->endChangeGesture();
+}
+
+float readRaw (juce::AudioProcessorValueTreeState& tree, const char* id)
+{
+    const auto* raw = tree.getRawParameterValue (id);
+    return raw != nullptr ? raw->load() : 0.0f;
+}
+
+// A stepper's next value within lo..hi. A value the host set outside the range comes back in on the
+// step's own side only: "-" never raises it and "+" never lowers it.
+int stepWithin (int value, int delta, int lo, int hi)
+{
+    const int stepped = juce::jlimit (lo, hi, value + delta);
+    return delta < 0 ? std::min (stepped, value) : std::max (stepped, value);
+}
+
+// How long the take and pad hints stay in the status line.
+constexpr int statusMs = 2500;
+} // namespace
+
+//==================================================================================================
+// The write patterns
+
+void SonvexAudioProcessorEditor::setParam (const char* id, float plainValue)
+{
+    writeParameter (processorRef.parameterTree, id, plainValue, Value::plain, Gesture::with);
+}
+
+void SonvexAudioProcessorEditor::toggleParam (const char* id)
+{
+    // The toggled parameters are switches: 0 and 1 are their normalised values too.
+    const float toggled = readRaw (processorRef.parameterTree, id) < 0.5f ? 1.0f : 0.0f;
+    writeParameter (processorRef.parameterTree, id, toggled, Value::normalised, Gesture::with);
+}
+
+void SonvexAudioProcessorEditor::setParamWithoutGesture (const char* id, float plainValue)
+{
+    writeParameter (processorRef.parameterTree, id, plainValue, Value::plain, Gesture::without);
+}
+
+void SonvexAudioProcessorEditor::setNormalisedWithoutGesture (const char* id, float normalisedValue)
+{
+    writeParameter (processorRef.parameterTree, id, juce::jlimit (0.0f, 1.0f, normalisedValue), Value::normalised,
+                    Gesture::without);
+}
+
+int SonvexAudioProcessorEditor::readIntParam (const char* id) const
+{
+    return (int) readRaw (processorRef.parameterTree, id);
+}
+
+void SonvexAudioProcessorEditor::showStatus (const juce::String& text, int durationMs)
+{
+    statusText = text;
+    statusExpiryMs = millisecondCounter() + (juce::uint32) durationMs;
+}
+
+//==================================================================================================
+// Sidebar
+
+void SonvexAudioProcessorEditor::stepInversion (int delta)
+{
+    const int inversion = readIntParam (ParamIDs::inversion);
+    setParamWithoutGesture (ParamIDs::inversion, (float) stepWithin (inversion, delta, 0, 3));
+}
+
+void SonvexAudioProcessorEditor::stepChordOctave (int delta)
+{
+    // The stepper covers octaves 0..3 of the parameter's -4..4.
+    const int octave = readIntParam (ParamIDs::chordOctave);
+    setParamWithoutGesture (ParamIDs::chordOctave, (float) stepWithin (octave, delta, 0, 3));
+}
+
+void SonvexAudioProcessorEditor::togglePreviewSound()
+{
+    processorRef.previewSynthEnabled.store (! processorRef.previewSynthEnabled.load());
+}
+
+void SonvexAudioProcessorEditor::toggleLatch()
+{
+    // A latch is only heard through the arpeggiator, so turning it on turns that on too.
+    const bool turningOn = readRaw (processorRef.parameterTree, ParamIDs::arpLatch) < 0.5f;
+    toggleParam (ParamIDs::arpLatch);
+    if (turningOn)
+        setParam (ParamIDs::arpOn, 1.0f);
+}
+
+//==================================================================================================
+// Mode tabs
+
+void SonvexAudioProcessorEditor::modeTabChanged (int tab)
+{
+    if (tab == 2)
+    {
+        // The orbit is a view, not a mode: the engine keeps playing as it was.
+        orbitView = true;
+        orbitCanvas.reloadFromProcessor();
+    }
+    else
+    {
+        orbitView = false;
+        setParam (ParamIDs::mode, (float) tab);
+        if (tab == MODE_CHORD_PRESETS)
+            openPresetsModal();
+    }
+
+    for (auto* child : std::initializer_list<juce::Component*> { &readout, &presetButton, &prevPresetButton,
+                                                                  &nextPresetButton, &dragChip, &melodyKeyboard })
+        child->setVisible (! orbitView);
+    for (auto& pad : pads)
+        pad.setVisible (! orbitView);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &orbitCanvas, &orbitCard, &addPlanetChip, &planetLabel,
+                                                                  &freezeChip, &removeChip, &clearChip })
+        child->setVisible (orbitView);
+    for (auto* row : { &orbitSpeedChips, &degreeChips, &octaveShiftChips, &velocityChips })
+        for (auto* chip : *row)
+            chip->setVisible (orbitView);
+    for (auto& pad : miniPads)
+        pad.setVisible (orbitView);
+
+    if (orbitView)
+        syncOrbitControls();
+    resized();
+}
+
+//==================================================================================================
+// Take chip
+
+void SonvexAudioProcessorEditor::toggleTakeRecording()
+{
+    if (processorRef.takeRecording.load())
+    {
+        // The events stay for the drag-out.
+        processorRef.takeRecording.store (false);
+        return;
+    }
+
+    // The count is cleared while recording is still off, so the audio thread is not appending to it.
+    processorRef.takeEventCount.store (0);
+    processorRef.takeResetRequest.store (true);
+    processorRef.takeRecording.store (true);
+    showStatus ("RECORDING: PLAY, THEN CLICK AGAIN TO STOP", statusMs);
+}
+
+//==================================================================================================
+// Pads (and the orbit view's mini pads, which share their entries)
+
+void SonvexAudioProcessorEditor::padPressed (int pad)
+{
+    // The trigger note enters the engine like a played key; the release ends exactly this note
+    // even if the mode or key changes while the pad is held.
+    const int note = processorRef.getPadTriggerNote (pad);
+    heldPadNote[(size_t) pad] = note;
+    processorRef.injectNoteOn (note, 0.8f);
+}
+
+void SonvexAudioProcessorEditor::padReleased (int pad)
+{
+    auto& held = heldPadNote[(size_t) pad];
+    if (held < 0)
+        return;
+
+    processorRef.injectNoteOff (held);
+    held = -1;
+}
+
+void SonvexAudioProcessorEditor::editPadChord (int pad)
+{
+    if (readIntParam (ParamIDs::mode) != MODE_CHORD_PRESETS)
+    {
+        showStatus ("SWITCH TO PRESETS TO EDIT PADS", statusMs);
+        return;
+    }
+
+    // The preset browser's undo brings back the slots as they were before the edit.
+    processorRef.stashCurrentSlots();
+    openChordEditor (pad);
+}

@@ -116,6 +116,7 @@ private:
     void toggleParam (const char* id);
     void setParamWithoutGesture (const char* id, float plainValue);
     void setNormalisedWithoutGesture (const char* id, float normalisedValue);
+    int readIntParam (const char* id) const;   // the raw value truncated towards zero
     void showStatus (const juce::String& text, int durationMs);
     void stepInversion (int delta);
     void stepChordOctave (int delta);
