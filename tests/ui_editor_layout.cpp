@@ -155,14 +155,14 @@ TEST (EditorLayout, EveryChildInDesignUnitsAtEveryWidth)
         const auto context = "width " + juce::String (width);
         const auto scale = juce::AffineTransform::scale ((float) width / 1000.0f);
 
-        A::layOutView (editor, false);
         expectPlacements (normalView (editor), "normal, " + context);
         expectPlacements (sidebarContent (editor), "sidebar, " + context);
 
-        A::layOutView (editor, true);
+        A::modeTabs (editor).onChange (2);
         expectPlacements (orbitView (editor), "orbit, " + context);
         // The normal widgets stay where the normal view put them.
         expectPlacements (normalView (editor), "normal kept in orbit, " + context);
+        A::modeTabs (editor).onChange (MODE_LIVE_SCALE);
 
         for (auto* child : editor.getChildren())
         {
@@ -245,7 +245,7 @@ TEST (EditorLayout, ResizesAreSavedAndTheSavedWidthIsNotWrittenAgain)
         EXPECT_EQ (changes.count, 2);   // every width resized() sees
 
         editor.setSize (1200, 926);
-        A::layOutView (editor, true);   // a view switch lays out again at the same width
+        A::modeTabs (editor).onChange (2);   // a view switch lays out again at the same width
         EXPECT_EQ (changes.count, 2);
     }
     EXPECT_EQ (savedWidth (processor), 1200);   // closing saves nothing more

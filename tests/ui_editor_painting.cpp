@@ -27,27 +27,10 @@ struct PaintingTest : ::testing::Test
     EngineHarness harness;
 };
 
-// The orbit view as the mode tabs show it: its widgets visible, the normal view's hidden.
+// The orbit view, as a click on the ORBIT tab shows it.
 void showOrbitView (SonvexAudioProcessorEditor& e)
 {
-    A::layOutView (e, true);
-    for (juce::Component* c : { (juce::Component*) &A::readout (e), (juce::Component*) &A::presetButton (e),
-                                (juce::Component*) &A::prevPresetButton (e), (juce::Component*) &A::nextPresetButton (e),
-                                (juce::Component*) &A::dragChip (e), (juce::Component*) &A::melodyKeyboard (e) })
-        c->setVisible (false);
-    for (auto& pad : A::pads (e))
-        pad.setVisible (false);
-
-    for (juce::Component* c : { (juce::Component*) &A::orbitCanvas (e), (juce::Component*) &A::orbitCard (e),
-                                (juce::Component*) &A::addPlanetChip (e), (juce::Component*) &A::planetLabel (e),
-                                (juce::Component*) &A::freezeChip (e), (juce::Component*) &A::removeChip (e),
-                                (juce::Component*) &A::clearChip (e) })
-        c->setVisible (true);
-    for (auto& pad : A::miniPads (e))
-        pad.setVisible (true);
-    for (auto* list : { &A::orbitSpeedChips (e), &A::degreeChips (e), &A::octaveShiftChips (e), &A::velocityChips (e) })
-        for (auto* chip : *list)
-            chip->setVisible (true);
+    A::modeTabs (e).onChange (2);
 }
 
 // Pixels of an area (design units at scale 1) within a tolerance of a colour.

@@ -404,7 +404,7 @@ TEST_F (SyncTest, TheHeaderIsLeftAloneInTheOrbitView)
 {
     auto& e = openEditor();
     A::tick (e);
-    A::layOutView (e, true);
+    A::modeTabs (e).onChange (2);
     gui::RepaintCounter windowRepaints (e);
 
     setParam (ParamIDs::snapOn, 0.0f);
@@ -415,7 +415,7 @@ TEST_F (SyncTest, TheHeaderIsLeftAloneInTheOrbitView)
     EXPECT_EQ (windowRepaints.count(), 0);
 
     // Back in the normal view the first tick paints the header that changed meanwhile.
-    A::layOutView (e, false);
+    A::modeTabs (e).onChange (MODE_LIVE_SCALE);
     A::tick (e);
     EXPECT_GT (windowRepaints.count(), 0);
 }
@@ -463,7 +463,7 @@ TEST_F (SyncTest, OrbitControlsMirrorTheSelectedPlanet)
 TEST_F (SyncTest, OrbitSwitchesSpeedAndFreezeShowInTheOrbitView)
 {
     auto& e = openEditor();
-    A::layOutView (e, true);
+    A::modeTabs (e).onChange (2);
     setParam (ParamIDs::orbitOn, 1.0f);
     setParam (ParamIDs::orbitRate, 2.0f);
     processor().orbitFrozen = true;

@@ -80,12 +80,6 @@ struct EditorTestAccess
 
     static juce::File makePadChordFile (E& e, int pad) { return e.makePadChordFile (pad); }
 
-    // Lays out one view as the mode tabs do, without switching the widgets' visibility.
-    static void layOutView (E& e, bool orbit)
-    {
-        e.orbitView = orbit;
-        e.resized();
-    }
     static void setDropHover (E& e, bool hover) { e.dropHover = hover; }
     static juce::String badgeText (E& e) { return e.formatBadgeText(); }
     static auto& noiseRingsImage (E& e) { return e.noiseRingsImage; }

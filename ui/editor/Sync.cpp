@@ -15,11 +15,6 @@ float readRaw (const SonvexAudioProcessor& p, const char* id)
     return p.parameterTree.getRawParameterValue (id)->load (std::memory_order_relaxed);
 }
 
-int readInt (const SonvexAudioProcessor& p, const char* id)
-{
-    return (int) readRaw (p, id);
-}
-
 bool readSwitch (const SonvexAudioProcessor& p, const char* id)
 {
     return readRaw (p, id) > 0.5f;
@@ -125,11 +120,11 @@ void SonvexAudioProcessorEditor::timerCallback()
 
 void SonvexAudioProcessorEditor::syncSidebarChips()
 {
-    const int key = readInt (processorRef, ParamIDs::key);
-    const int scale = readInt (processorRef, ParamIDs::scale);
-    const int chordType = readInt (processorRef, ParamIDs::chordType);
-    const int chordNotes = readInt (processorRef, ParamIDs::chordNotes);
-    const int voicing = readInt (processorRef, ParamIDs::voicing);
+    const int key = readIntParam (ParamIDs::key);
+    const int scale = readIntParam (ParamIDs::scale);
+    const int chordType = readIntParam (ParamIDs::chordType);
+    const int chordNotes = readIntParam (ParamIDs::chordNotes);
+    const int voicing = readIntParam (ParamIDs::voicing);
 
     for (int i = 0; i < keyChips.size(); ++i)
         setSelected (*keyChips[i], key == i);
@@ -145,9 +140,9 @@ void SonvexAudioProcessorEditor::syncSidebarChips()
 
 void SonvexAudioProcessorEditor::syncSteppersAndKnobs()
 {
-    setAndRepaint (inversionStepper, inversionStepper.text, juce::String (readInt (processorRef, ParamIDs::inversion)));
+    setAndRepaint (inversionStepper, inversionStepper.text, juce::String (readIntParam (ParamIDs::inversion)));
 
-    const int chordOctave = readInt (processorRef, ParamIDs::chordOctave);
+    const int chordOctave = readIntParam (ParamIDs::chordOctave);
     setAndRepaint (octaveStepper, octaveStepper.text, (chordOctave >= 2 ? "+" : "") + juce::String (chordOctave - 1));
 
     setKnobValue (strumKnob, readRaw (processorRef, ParamIDs::strumRate));
@@ -169,9 +164,9 @@ void SonvexAudioProcessorEditor::syncCards()
 void SonvexAudioProcessorEditor::syncArpeggiatorControls()
 {
     const bool arpOn = readSwitch (processorRef, ParamIDs::arpOn);
-    const int rate = readInt (processorRef, ParamIDs::arpRate);
-    const int direction = readInt (processorRef, ParamIDs::arpPattern);
-    const int octaves = readInt (processorRef, ParamIDs::arpOctaves);
+    const int rate = readIntParam (ParamIDs::arpRate);
+    const int direction = readIntParam (ParamIDs::arpPattern);
+    const int octaves = readIntParam (ParamIDs::arpOctaves);
 
     for (int i = 0; i < arpRateChips.size(); ++i)
         setSelected (*arpRateChips[i], arpOn && rate == i);
@@ -192,9 +187,9 @@ void SonvexAudioProcessorEditor::syncArpeggiatorControls()
 void SonvexAudioProcessorEditor::syncSequencerControls()
 {
     const bool seqOn = readSwitch (processorRef, ParamIDs::seqOn);
-    const int rate = readInt (processorRef, ParamIDs::seqRate);
+    const int rate = readIntParam (ParamIDs::seqRate);
 
-    setComboIndex (patternCombo, readInt (processorRef, ParamIDs::seqPattern));
+    setComboIndex (patternCombo, readIntParam (ParamIDs::seqPattern));
     for (int i = 0; i < seqRateChips.size(); ++i)
         setSelected (*seqRateChips[i], seqOn && rate == i);
 
@@ -205,7 +200,7 @@ void SonvexAudioProcessorEditor::syncSequencerControls()
 
 void SonvexAudioProcessorEditor::syncModeTabs()
 {
-    setAndRepaint (modeTabs, modeTabs.selected, orbitView ? 2 : readInt (processorRef, ParamIDs::mode));
+    setAndRepaint (modeTabs, modeTabs.selected, orbitView ? 2 : readIntParam (ParamIDs::mode));
 }
 
 void SonvexAudioProcessorEditor::syncPresetButton()
@@ -219,8 +214,8 @@ void SonvexAudioProcessorEditor::syncKeyboardScale()
     uint16_t mask = 0x0FFF;
     if (readSwitch (processorRef, ParamIDs::snapOn))
     {
-        const int key = readInt (processorRef, ParamIDs::key);
-        const auto& row = MusicTheory::getScaleDef (readInt (processorRef, ParamIDs::scale));
+        const int key = readIntParam (ParamIDs::key);
+        const auto& row = MusicTheory::getScaleDef (readIntParam (ParamIDs::scale));
         mask = 0;
         for (int i = 0; i < row.count; ++i)
             mask = (uint16_t) (mask | (1u << MusicTheory::pitchClass (row.intervals[i] + key)));
@@ -230,8 +225,8 @@ void SonvexAudioProcessorEditor::syncKeyboardScale()
 
 juce::String SonvexAudioProcessorEditor::keyAndScaleName() const
 {
-    const int key = readInt (processorRef, ParamIDs::key);
-    const int scale = readInt (processorRef, ParamIDs::scale);
+    const int key = readIntParam (ParamIDs::key);
+    const int scale = readIntParam (ParamIDs::scale);
     return keyName (key, Presets::spellWithFlats (key, scale)) + " " + scaleName (scale);
 }
 
@@ -242,9 +237,9 @@ void SonvexAudioProcessorEditor::syncReadoutKeyScale()
 
 void SonvexAudioProcessorEditor::syncPads()
 {
-    const int key = readInt (processorRef, ParamIDs::key);
-    const bool flats = Presets::spellWithFlats (key, readInt (processorRef, ParamIDs::scale));
-    const bool editable = readInt (processorRef, ParamIDs::mode) == MODE_CHORD_PRESETS;
+    const int key = readIntParam (ParamIDs::key);
+    const bool flats = Presets::spellWithFlats (key, readIntParam (ParamIDs::scale));
+    const bool editable = readIntParam (ParamIDs::mode) == MODE_CHORD_PRESETS;
     const auto held = processorRef.heldSlotMask.load (std::memory_order_relaxed);
 
     for (int i = 0; i < (int) pads.size(); ++i)
@@ -293,8 +288,8 @@ void SonvexAudioProcessorEditor::syncReadoutChord()
         return;
 
     const int slot = processorRef.lastSlotIndex.load (std::memory_order_relaxed);
-    const int mode = readInt (processorRef, ParamIDs::mode);
-    const int scale = readInt (processorRef, ParamIDs::scale);
+    const int mode = readIntParam (ParamIDs::mode);
+    const int scale = readIntParam (ParamIDs::scale);
 
     // The key parameter is left out: a change of key shows once a chord sounds with new notes.
     juce::String readoutKey;
@@ -306,7 +301,7 @@ void SonvexAudioProcessorEditor::syncReadoutChord()
         return;
     lastReadoutKey = readoutKey;
 
-    const int key = readInt (processorRef, ParamIDs::key);
+    const int key = readIntParam (ParamIDs::key);
     const bool flats = Presets::spellWithFlats (key, scale);
     const auto colour = od::PAD_COLOURS[slot >= 0 ? slot % 7 : 0];
 
@@ -369,8 +364,8 @@ void SonvexAudioProcessorEditor::syncOnboardingChips()
     if (onboarding == nullptr || ! onboarding->isVisible())
         return;
 
-    const int key = readInt (processorRef, ParamIDs::key);
-    const int scale = readInt (processorRef, ParamIDs::scale);
+    const int key = readIntParam (ParamIDs::key);
+    const int scale = readIntParam (ParamIDs::scale);
     for (int i = 0; i < onboarding->keyChips.size(); ++i)
         setSelected (*onboarding->keyChips[i], key == i);
     for (int i = 0; i < onboarding->moodChips.size(); ++i)
@@ -381,7 +376,7 @@ void SonvexAudioProcessorEditor::syncOrbitControls()
 {
     setOn (orbitCard, readSwitch (processorRef, ParamIDs::orbitOn));
 
-    const int rate = readInt (processorRef, ParamIDs::orbitRate);
+    const int rate = readIntParam (ParamIDs::orbitRate);
     for (int i = 0; i < orbitSpeedChips.size(); ++i)
         setSelected (*orbitSpeedChips[i], rate == i);
 
@@ -446,8 +441,8 @@ void SonvexAudioProcessorEditor::syncHeader()
         return;
 
     juce::String headerKey;
-    headerKey << readoutHeaderText() << ":" << readInt (processorRef, ParamIDs::key) << ":"
-              << readInt (processorRef, ParamIDs::scale) << (readSwitch (processorRef, ParamIDs::snapOn) ? "s" : "f");
+    headerKey << readoutHeaderText() << ":" << readIntParam (ParamIDs::key) << ":"
+              << readIntParam (ParamIDs::scale) << (readSwitch (processorRef, ParamIDs::snapOn) ? "s" : "f");
 
     if (headerKey != lastHeaderKey)
     {
