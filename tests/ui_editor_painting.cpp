@@ -95,6 +95,14 @@ TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
     const auto title = A::titlePath (editor);
     ASSERT_TRUE (rings.isValid());
     EXPECT_EQ (rings.getWidth(), 760);
+
+    // The rings fade out before the edge: the border the blur leaves alone is empty.
+    int borderPixelsShown = 0;
+    for (int i = 0; i < 760; ++i)
+        for (int d = 0; d < 3; ++d)
+            for (const auto p : { juce::Point (i, d), juce::Point (i, 759 - d), juce::Point (d, i), juce::Point (759 - d, i) })
+                borderPixelsShown += rings.getPixelAt (p.x, p.y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_EQ (borderPixelsShown, 0);
     ASSERT_FALSE (title.isEmpty());
 
     // The title sits right of the logo, inside the header.

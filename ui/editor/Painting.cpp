@@ -254,13 +254,16 @@ void SonvexAudioProcessorEditor::buildNoiseRingsImage()
 
 void SonvexAudioProcessorEditor::blurNoiseRings (juce::Image& image)
 {
-    juce::ImageConvolutionKernel kernel (7);
+    constexpr int kernelSize = 7;
+    juce::ImageConvolutionKernel kernel (kernelSize);
     kernel.createGaussianBlur (2.5f);
 
     // The source must be a separate copy: blurring an image onto itself reads pixels it has
-    // already written and smears them towards the bottom right.
+    // already written and smears them towards the bottom right. The border as wide as the
+    // kernel's reach is left alone: there the framework forms pointers before the start of a row
+    // (undefined behaviour), and the rings never come near it.
     const auto source = image.createCopy();
-    kernel.applyToImage (image, source, image.getBounds());
+    kernel.applyToImage (image, source, image.getBounds().reduced (kernelSize / 2));
 }
 
 void SonvexAudioProcessorEditor::buildTitlePath()
