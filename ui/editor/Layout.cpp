@@ -23,8 +23,16 @@ class RowCarver
 public:
     explicit RowCarver (juce::Rectangle<int> rowToFill) : row (rowToFill) {}
 
-    void placeLeft (juce::Component& widget, int slotWidth, int w, int h) { place (widget, row.removeFromLeft (slotWidth), w, h); }
-    void placeRight (juce::Component& widget, int slotWidth, int w, int h) { place (widget, row.removeFromRight (slotWidth), w, h); }
+    void placeLeft (juce::Component& widget, int slotWidth, int w, int h)
+    {
+        place (widget, row.removeFromLeft (slotWidth), w, h);
+    }
+
+    void placeRight (juce::Component& widget, int slotWidth, int w, int h)
+    {
+        place (widget, row.removeFromRight (slotWidth), w, h);
+    }
+
     void gapLeft (int width) { row.removeFromLeft (width); }
     void gapRight (int width) { row.removeFromRight (width); }
 

@@ -66,7 +66,8 @@ void strokeWobblyRect (juce::Graphics& g, juce::Rectangle<float> rect, int seed,
 
 void paintBackground (juce::Graphics& g)
 {
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1c1019), 0.0f, juce::Colour (0xff180d17), 772.0f));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff1c1019), 0.0f,
+                                                       juce::Colour (0xff180d17), 772.0f));
     g.fillRect (0.0f, 0.0f, 1000.0f, 772.0f);
 }
 
@@ -112,7 +113,8 @@ void paintMelodyPanelBody (juce::Graphics& g)
     // An offset outline peeks out right and below the body, like a second sheet of paper.
     strokeWobblyRect (g, { 316.0f, 471.0f, 672.0f, 236.0f }, 108, 1.4f, 14.0f, juce::Colour (0x8cef45a0), 2.0f);
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff241a23), 467.0f, juce::Colour (0xff1e1520), 703.0f));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff241a23), 467.0f,
+                                                       juce::Colour (0xff1e1520), 703.0f));
     g.fillRect (312.0f, 467.0f, 672.0f, 236.0f);
 
     strokeWobblyRect (g, { 312.5f, 467.5f, 671.0f, 235.0f }, 107, 1.2f, 14.0f, od::ink (0x47), 1.0f);
@@ -145,8 +147,9 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (headerGrey);
     g.setFont (od::mono (10.5f).withExtraKerningFactor (0.12f));
-    g.drawText ("BY VANTREL", juce::Rectangle<float> ((float) juce::roundToInt (titlePath.getBounds().getRight()) + 16.0f, 20.0f, 160.0f, 16.0f),
-                juce::Justification::centredLeft, true);
+    const float makerX = (float) juce::roundToInt (titlePath.getBounds().getRight()) + 16.0f;
+    g.drawText ("BY VANTREL", juce::Rectangle<float> (makerX, 20.0f, 160.0f, 16.0f), juce::Justification::centredLeft,
+                true);
 
     g.setColour (goldLine);
     g.strokePath (wobblyLine ({ 0.0f, 55.5f }, { 1000.0f, 55.5f }, 19, 0.9f), juce::PathStrokeType (1.0f));
@@ -163,7 +166,8 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff857683));
     g.setFont (od::mono (10.0f));
-    g.drawText ("drag to your DAW", juce::Rectangle<float> (622.0f, 257.0f, 90.0f, 34.0f), juce::Justification::centredRight, true);
+    g.drawText ("drag to your DAW", juce::Rectangle<float> (622.0f, 257.0f, 90.0f, 34.0f),
+                juce::Justification::centredRight, true);
 
     paintMelodyPanelBody (g);
 
@@ -171,7 +175,8 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.18f));
     const bool snapOn = processorRef.parameterTree.getRawParameterValue (ParamIDs::snapOn)->load() > 0.5f;
     const auto melody = snapOn ? "locked to " + keyAndScaleName() : juce::String ("free play");
-    g.drawText ("MELODY: " + melody, juce::Rectangle<float> (325.0f, 477.0f, 400.0f, 14.0f), juce::Justification::centredLeft, true);
+    g.drawText ("MELODY: " + melody, juce::Rectangle<float> (325.0f, 477.0f, 400.0f, 14.0f),
+                juce::Justification::centredLeft, true);
 
     // One reading of the clock for both the text and its colour.
     const bool showing = statusShowing();
@@ -199,9 +204,9 @@ void SonvexAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     const auto font = od::mono (16.0f, true).withExtraKerningFactor (0.14f);
     const auto window = juce::Rectangle<float> (0.0f, 0.0f, 1000.0f, 772.0f);
     g.setColour (background.withAlpha ((juce::uint8) 0xe6));
-    g.fillRoundedRectangle (juce::Rectangle<float> (font.getStringWidthFloat (message) + 48.0f, font.getHeight() + 24.0f)
-                                .withCentre (window.getCentre()),
-                            10.0f);
+    const auto plate = juce::Rectangle<float> (font.getStringWidthFloat (message) + 48.0f, font.getHeight() + 24.0f)
+                           .withCentre (window.getCentre());
+    g.fillRoundedRectangle (plate, 10.0f);
     g.setColour (od::gold);
     g.setFont (font);
     g.drawText (message, window, juce::Justification::centred, true);
@@ -269,7 +274,8 @@ void SonvexAudioProcessorEditor::blurNoiseRings (juce::Image& image)
 void SonvexAudioProcessorEditor::buildTitlePath()
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addCurtailedLineOfText (od::display (24.0f).withExtraKerningFactor (0.03f), "MELVARO", 0.0f, 0.0f, 1.0e10f, false);
+    glyphs.addCurtailedLineOfText (od::display (24.0f).withExtraKerningFactor (0.03f), "MELVARO", 0.0f, 0.0f,
+                                   1.0e10f, false);
 
     juce::Path straight;
     glyphs.createPath (straight);

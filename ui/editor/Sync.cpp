@@ -455,7 +455,8 @@ void SonvexAudioProcessorEditor::repaintMainArea()
 {
     // Right of the sidebar and below the header, in pixels.
     const float s = scaleFactor();
-    const auto area = juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (296.0f * s), (int) std::floor (56.0f * s),
+    const auto area = juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (296.0f * s),
+                                                                (int) std::floor (56.0f * s),
                                                                 (int) std::ceil ((float) DESIGN_WIDTH * s),
                                                                 (int) std::ceil ((float) DESIGN_HEIGHT * s))
                           .getIntersection (getLocalBounds());
