@@ -148,8 +148,9 @@ TEST_F (SyncTest, AFreshProcessorShowsItsDefaults)
 
     // Arpeggiator and sequencer off: nothing selected, dimmed.
     EXPECT_EQ (selectedFlags (A::arpRateChips (e)), std::vector<bool> ({ 0, 0, 0, 0 }));
-    EXPECT_EQ (alphas (A::arpRateChips (e)), std::vector<float> (4, A::arpRateChips (e)[0]->getAlpha()));
-    EXPECT_NEAR (A::arpRateChips (e)[0]->getAlpha(), 0.45f, 0.01f);
+    for (auto* list : { &A::arpRateChips (e), &A::arpDirectionChips (e), &A::arpOctaveChips (e), &A::seqRateChips (e) })
+        for (auto* chip : *list)
+            EXPECT_NEAR (chip->getAlpha(), 0.45f, 0.01f) << chip->text;
     EXPECT_NEAR (A::latchCard (e).getAlpha(), 0.45f, 0.01f);
     EXPECT_EQ (A::arpInfoLabel (e).getText(), "tap to enable");
     EXPECT_NEAR (A::patternCombo (e).getAlpha(), 0.45f, 0.01f);
