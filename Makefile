@@ -16,5 +16,8 @@ bench: deps
 soak: deps
 	@scripts/soak.sh
 
+fuzz: deps
+	@scripts/fuzz.sh
+
 clean:
 	rm -rf build build-*

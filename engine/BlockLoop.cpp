@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 // Everything published to the editor is a plain atomic store: it must never become a lock.
 static_assert (std::atomic<double>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free
@@ -239,8 +240,12 @@ bool SonvexAudioProcessor::pushInjectedNote (const InjectedNote& entry, int minF
 
 void SonvexAudioProcessor::drainInjectedNotes()
 {
+    const int ready = injectedNotes.fifo.getNumReady();
+    if (ready == 0)
+        return;   // most blocks: nothing from the screen
+
     int start1, size1, start2, size2;
-    injectedNotes.fifo.prepareToRead (injectedNotes.fifo.getNumReady(), start1, size1, start2, size2);
+    injectedNotes.fifo.prepareToRead (ready, start1, size1, start2, size2);
 
     for (int i = 0; i < size1; ++i)
         handleInjectedNote (injectedNotes.entries[start1 + i]);
@@ -487,8 +492,11 @@ void SonvexAudioProcessor::publishLastChord()
     if (block.playedChord.empty())
         return;
 
-    const int count = std::min (block.playedChord.size(), 12);
-    for (int i = 0; i < 12; ++i)
-        lastChord.notes[i].store (i < count ? block.playedChord[i] : -1, std::memory_order_relaxed);
-    lastChord.count.store (count, std::memory_order_relaxed);
+    LastChord chord;
+    chord.count = std::min (block.playedChord.size(), (int) std::size (chord.notes));
+    for (int i = 0; i < chord.count; ++i)
+        chord.notes[i] = block.playedChord[i];
+
+    lastChordRt = chord;
+    lastChord.write (chord);
 }

@@ -10,7 +10,6 @@ namespace
 {
 constexpr int MELODY_LOWEST_KEY = 60;
 constexpr int PRESET_KEYS_LOWEST = 48;
-constexpr int LAST_CHORD_SIZE = 12;
 
 // Chord Presets keys 48..59 by pitch class: the slot a white key plays, or what a black key does.
 enum PresetKeyAction { presetPreviousKey = -1, presetNextKey = -2, replayLastChordKey = -3 };
@@ -207,9 +206,8 @@ void SonvexAudioProcessor::handleNoteOn (int note, int channel, int velocity, in
     else if (action == replayLastChordKey)
     {
         ChordNotes chord;
-        const int count = std::min (lastChord.count.load (std::memory_order_relaxed), LAST_CHORD_SIZE);
-        for (int i = 0; i < count; ++i)
-            if (const int n = lastChord.notes[i].load (std::memory_order_relaxed); n >= 0)
+        for (int i = 0; i < lastChordRt.count; ++i)
+            if (const int n = lastChordRt.notes[i]; n >= 0)
                 chord.push_back (n);
 
         if (chord.empty())

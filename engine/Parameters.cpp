@@ -77,22 +77,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout SonvexAudioProcessor::create
     };
 }
 
-void SonvexAudioProcessor::lookUpParameters()
+ParameterRefs ParamIDs::lookUpRefs (const juce::AudioProcessorValueTreeState& tree)
 {
-    auto raw = [this] (const char* id) {
-        auto* value = parameterTree.getRawParameterValue (id);
-        jassert (value != nullptr);
-        return value;
-    };
-
-    params = { raw (ParamIDs::mode),       raw (ParamIDs::key),        raw (ParamIDs::scale),
-               raw (ParamIDs::chordType),  raw (ParamIDs::chordNotes), raw (ParamIDs::inversion),
-               raw (ParamIDs::harmonize),  raw (ParamIDs::chordOctave), raw (ParamIDs::noteOctave),
-               raw (ParamIDs::voicing),    raw (ParamIDs::smartScale), raw (ParamIDs::snapOn),
-               raw (ParamIDs::humanize),   raw (ParamIDs::strumRate),  raw (ParamIDs::arpOn),
-               raw (ParamIDs::arpPattern), raw (ParamIDs::arpRate),    raw (ParamIDs::arpOctaves),
-               raw (ParamIDs::arpLatch),   raw (ParamIDs::seqOn),      raw (ParamIDs::seqPattern),
-               raw (ParamIDs::seqRate),    raw (ParamIDs::orbitOn),    raw (ParamIDs::orbitRate) };
+    ParameterRefs refs;
+    for (const auto& entry : refsByID)
+    {
+        refs.*entry.ref = tree.getRawParameterValue (entry.id);
+        jassert (refs.*entry.ref != nullptr);
+    }
+    return refs;
 }
 
 SonvexAudioProcessor::LiveChordParams SonvexAudioProcessor::readLiveChordParams() const

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -30,29 +34,31 @@ juce::File applicationDataFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }
 
-bool hasPresetRootTag (const juce::XmlElement& root)
+bool hasPresetRootTag (const OutsideXml::Element& root)
 {
-    // XmlElement::hasTagName would assert on a tag that differs only in case.
     for (auto* tag : presetRootTags)
-        if (root.getTagName().equalsIgnoreCase (tag))
+        if (root.tag.equalsIgnoreCase (tag))
             return true;
     return false;
 }
 
-// The leading decimal integer of a piece as atoi reads it (0 when there is none), saturated
-// instead of overflowing.
-int leadingInteger (juce::String::CharPointerType p)
+// More than any chord holds (a chord has at most 127 distinct notes); a reader keeps no more.
+constexpr size_t maxStoredNotes = 128;
+
+// The leading decimal integer of the piece [p, end) as atoi reads it (0 when there is none),
+// saturated instead of overflowing.
+int leadingInteger (const char* p, const char* end)
 {
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
         ++p;
 
     bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = p.getAndAdvance() == '-';
+    if (p < end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
 
     int64_t value = 0;
-    while (p.isDigit() && value <= (int64_t) INT_MAX + 1)
-        value = value * 10 + (p.getAndAdvance() - '0');
+    for (; p < end && *p >= '0' && *p <= '9' && value <= (int64_t) INT_MAX + 1; ++p)
+        value = value * 10 + (*p - '0');
 
     if (negative)
         value = -value;
@@ -66,6 +72,53 @@ juce::File userPresetFileAt (const juce::Array<juce::File>& files, int bank, int
     return inUserList && preset >= 0 && preset < files.size() ? files.getReference (preset) : juce::File();
 }
 
+// A pipe would block its reader and a device never end: presets are read from regular files only
+// (also behind a link).
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
+}
+
+// A preset file's text: UTF-16 after its byte-order mark, else UTF-8 (after a byte-order mark, if
+// any) when the bytes are UTF-8, else Windows-1252, which older editors wrote. The text ends at its
+// first zero byte. Empty for what is not a regular file and for a file larger than any preset.
+juce::String readPresetText (const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return {};
+
+    juce::FileInputStream in (file);
+    juce::MemoryBlock block;
+    const auto limit = (juce::pointer_sized_int) OutsideXml::maxInputBytes;
+    if (in.failedToOpen() || in.readIntoMemoryBlock (block, limit + 1) > OutsideXml::maxInputBytes)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (block.getData());
+    auto size = block.getSize();
+    if (size == 0)
+        return {};
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return juce::String::createStringFromData (bytes, (int) size);
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    if (const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, size)))
+        size = (size_t) (zero - bytes);
+
+    if (OutsideXml::isUtf8 (bytes, size))
+        return juce::String::fromUTF8 (bytes, (int) size);
+
+    std::vector<juce::juce_wchar> characters (size + 1, 0);
+    for (size_t i = 0; i < size; ++i)
+        characters[i] = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) bytes[i]);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+
 // Wraps any number of steps into 0..count-1 without overflowing.
 int wrapStep (int position, int delta, int count)
 {
@@ -77,24 +130,24 @@ int wrapStep (int position, int delta, int count)
 std::vector<int> SonvexAudioProcessor::parseStoredNotes (const juce::String& text)
 {
     std::vector<int> notes;
-    juce::StringArray pieces;
-    pieces.addTokens (text, " \n\r\t", {});
-
-    for (const auto& piece : pieces)
+    for (const char* piece = text.toRawUTF8();; ++piece)
     {
-        const int note = leadingInteger (piece.getCharPointer());
+        const char* end = piece + std::strcspn (piece, " \n\r\t");
+        const int note = leadingInteger (piece, end);
         if (note >= 1 && note <= 127)
             notes.push_back (note);
+        if (*end == 0 || notes.size() == maxStoredNotes)
+            return notes;
+        piece = end;
     }
-    return notes;
 }
 
 juce::String SonvexAudioProcessor::formatStoredNotes (const std::vector<int>& notes)
 {
-    juce::String text;
+    std::string text;
     for (int note : notes)
-        text << note << ' ';
-    return text.trim();
+        text += (text.empty() ? "" : " ") + std::to_string (note);
+    return juce::String (text);
 }
 
 juce::File SonvexAudioProcessor::getUserPresetsDirectory() const
@@ -125,7 +178,7 @@ void SonvexAudioProcessor::refreshUserPresetList()
         const auto extensions = juce::StringArray::fromTokens (folder.extensions, ";", {});
         for (const auto& file : dir.findChildFiles (juce::File::findFiles, false, "*"))
             for (const auto& extension : extensions)
-                if (file.getFileExtension().equalsIgnoreCase (extension))
+                if (file.getFileExtension().equalsIgnoreCase (extension) && isRegularFile (file))
                 {
                     found.add (file);
                     break;
@@ -179,36 +232,28 @@ bool SonvexAudioProcessor::loadUserPreset (int index)
         return false;
 
     const auto file = userPresetFiles.getReference (index);
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return false;
-
-    // Handles byte-order marks; text that is not UTF-8 is read as Windows-1252 rather than refused.
-    // It reads one byte past a file that holds nothing but a UTF-8 byte-order mark: a zero byte
-    // behind the data keeps that read inside the block.
-    const auto size = (int) bytes.getSize();
-    bytes.append ("", 1);
-    const auto text = juce::String::createStringFromData (bytes.getData(), size);
-    const auto root = OutsideXml::parse (text);
-    if (root == nullptr || ! hasPresetRootTag (*root))
+    const auto root = OutsideXml::parse (readPresetText (file));
+    if (! root || ! hasPresetRootTag (*root))
         return false;
 
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
     int filled = 0;
-    for (auto* child : root->getChildIterator())
+    for (const auto& child : root->children)
     {
         if (filled == Presets::NUM_SLOTS)
             break;
-        if (! child->getTagName().equalsIgnoreCase ("SLOT"))
+        if (! child.tag.equalsIgnoreCase ("SLOT"))
             continue;
 
         auto& chord = chords[(size_t) filled++];
-        chord.name = child->getStringAttribute ("name").toStdString();
-        chord.notes = parseStoredNotes (child->getStringAttribute ("notes"));
+        if (const auto* name = child.findAttribute ("name"))
+            chord.name = name->toStdString();
+        if (const auto* notes = child.findAttribute ("notes"))
+            chord.notes = parseStoredNotes (*notes);
     }
 
-    const auto label = root->hasAttribute ("name") ? root->getStringAttribute ("name")
-                                                   : file.getFileNameWithoutExtension();
+    const auto* name = root->findAttribute ("name");
+    const auto label = name != nullptr ? *name : file.getFileNameWithoutExtension();
     setSlots (chords.data(), Presets::NUM_SLOTS, label, false);
     bankIndex.store ((int) Presets::getFactoryBanks().size());
     presetIndex.store (index);
@@ -216,21 +261,25 @@ bool SonvexAudioProcessor::loadUserPreset (int index)
     return true;
 }
 
-bool SonvexAudioProcessor::writeUserPresetFile (const juce::File& file) const
+std::unique_ptr<juce::XmlElement> SonvexAudioProcessor::createUserPresetXml (const juce::String& name) const
 {
-    juce::XmlElement root (presetRootTags[0]);
-    root.setAttribute ("name", file.getFileNameWithoutExtension());
+    auto root = std::make_unique<juce::XmlElement> (presetRootTags[0]);
+    root->setAttribute ("name", name);
     for (const auto& chord : slots)
     {
-        auto* slot = root.createNewChildElement ("SLOT");
+        auto* slot = root->createNewChildElement ("SLOT");
         slot->setAttribute ("name", juce::String (chord.name));
         slot->setAttribute ("notes", formatStoredNotes (chord.notes));
     }
+    return root;
+}
 
+bool SonvexAudioProcessor::writeUserPresetFile (const juce::File& file) const
+{
     // The framework writes a temporary file beside the target and then moves it into place, so a
     // failed write leaves an earlier preset of that name whole.
     file.getParentDirectory().createDirectory();
-    return root.writeTo (file);
+    return createUserPresetXml (file.getFileNameWithoutExtension())->writeTo (file);
 }
 
 void SonvexAudioProcessor::stepPreset (int delta)

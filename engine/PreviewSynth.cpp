@@ -19,6 +19,7 @@ void SonvexAudioProcessor::activateSynthVoice (int note, float gain)
         if (voice.note < 0)
         {
             voice = { note, 0.0f, gain };
+            ++busySynthVoices;
             return;
         }
     }
@@ -27,15 +28,25 @@ void SonvexAudioProcessor::activateSynthVoice (int note, float gain)
 
 void SonvexAudioProcessor::deactivateSynthVoice (int note)
 {
+    // Every note-off comes here, with the preview synth on or off.
+    if (busySynthVoices == 0)
+        return;
+
     for (auto& voice : synthVoices)
+    {
         if (voice.note == note)
+        {
             voice = {};
+            --busySynthVoices;
+        }
+    }
 }
 
 void SonvexAudioProcessor::freeAllSynthVoices()
 {
     for (auto& voice : synthVoices)
         voice = {};
+    busySynthVoices = 0;
 }
 
 void SonvexAudioProcessor::renderPreviewSynth (juce::AudioBuffer<float>& audio)

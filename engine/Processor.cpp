@@ -3,14 +3,11 @@
 
 SonvexAudioProcessor::SonvexAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameterTree (*this, nullptr, "Melvaro", createParameterLayout())
+      parameterTree (*this, nullptr, "Melvaro", createParameterLayout()),
+      params (ParamIDs::lookUpRefs (parameterTree))
 {
-    lookUpParameters();
-
     for (auto& word : soundingNoteMask)
         word.store (0, std::memory_order_relaxed);
-    for (auto& note : lastChord.notes)
-        note.store (-1, std::memory_order_relaxed);
     for (auto& hits : planetHitCounts)
         hits.store (0, std::memory_order_relaxed);
 

@@ -3,6 +3,7 @@
 #include "EngineTypes.h"
 #include "Parameters.h"
 #include "Orbital.h"
+#include "SeqLock.h"
 #include "TripleBuffer.h"
 #include "harmony/MusicTheory.h"
 #include "harmony/Presets.h"
@@ -71,6 +72,12 @@ public:
         float velocity = 0.0f;
         bool isNoteOn = false;
         bool direct = false;
+    };
+
+    struct LastChord
+    {
+        int notes[12] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };   // -1 padded
+        int count = 0;
     };
 
     struct LiveChordParams
@@ -155,16 +162,14 @@ public:
 
     // Published by the audio thread once per block, polled by the editor (relaxed).
     std::atomic<uint64_t> soundingNoteMask[2];          // bit n: output note n sounds
-    struct PublishedChord
-    {
-        std::atomic<int> notes[12];                     // -1 padded
-        std::atomic<int> count { 0 };
-    };
-    PublishedChord lastChord;                           // the last chord played
     std::atomic<uint16_t> heldSlotMask { 0 };           // bit i: a chord of slot i is held
     std::atomic<int> lastSlotIndex { -1 };
     std::atomic<double> engineBpm { 120.0 };            // also the tempo of the editor's exports
     std::atomic<double> orbitPosition { 0.0 };          // orbit time at the end of the last block
+
+    // The last chord played, written by the audio thread as one record (see lastChord below);
+    // readLastChord never sees a mix of two chords.
+    LastChord readLastChord() const noexcept { return lastChord.read(); }
 
     // Written by the editor, read by the audio thread.
     std::atomic<bool> previewSynthEnabled { false };
@@ -195,7 +200,8 @@ public:
     //==============================================================================================
     // Notes from the screen (message thread, the queue's only producer)
 
-    // Each returns whether the note was queued.
+    // Each returns whether the note was queued, so that a caller sends a note-off only for a
+    // note-on that went in.
     // Queues an engine note-on (velocity 0.8) when at least 32 queue entries are free.
     bool injectNoteOn (int note, float velocity);
     // Queues an engine note-off when one entry is free.
@@ -244,12 +250,15 @@ public:
     void loadFactoryPreset (int bank, int preset);
     // False, changing nothing, when the index is out of range or the file does not load.
     bool loadUserPreset (int index);
-    // Writes the seven slots as a user preset file named after the file; false when it cannot.
+    // The seven slots as a user preset of that name, and written to a file named after it; false
+    // when the file cannot be written.
+    std::unique_ptr<juce::XmlElement> createUserPresetXml (const juce::String& name) const;
     bool writeUserPresetFile (const juce::File& file) const;
     void stepPreset (int delta);
 
     // The "notes" text of a preset file's SLOT and of a saved slot: decimal notes split at white
-    // space, each read as atoi does, 1..127 kept in order. The writer separates them by single spaces.
+    // space, each read as atoi does, 1..127 kept in order, the first 128 of them. The writer
+    // separates them by single spaces.
     static std::vector<int> parseStoredNotes (const juce::String& text);
     static juce::String formatStoredNotes (const std::vector<int>& notes);
 
@@ -259,6 +268,8 @@ public:
     void writeSlotsToState();
     void writePlanetsToState();
     int getSavedEditorWidth() const;
+    // The editor's width, stored only when it differs from the saved one.
+    void setSavedEditorWidth (int width);
 
     // Guards the state tree: taken by every writer of the tree and by the host's save and restore,
     // never by the audio thread.
@@ -281,36 +292,6 @@ public:
 
 private:
     friend struct EngineTestAccess;   // white-box access for the engine tests
-
-    //==============================================================================================
-    // Parameter references, looked up once (Parameters.cpp)
-    struct ParameterRefs
-    {
-        std::atomic<float>* mode;
-        std::atomic<float>* key;
-        std::atomic<float>* scale;
-        std::atomic<float>* chordType;
-        std::atomic<float>* chordNotes;
-        std::atomic<float>* inversion;
-        std::atomic<float>* harmonize;
-        std::atomic<float>* chordOctave;
-        std::atomic<float>* noteOctave;
-        std::atomic<float>* voicing;
-        std::atomic<float>* smartScale;
-        std::atomic<float>* snapOn;
-        std::atomic<float>* humanize;
-        std::atomic<float>* strumRate;
-        std::atomic<float>* arpOn;
-        std::atomic<float>* arpPattern;
-        std::atomic<float>* arpRate;
-        std::atomic<float>* arpOctaves;
-        std::atomic<float>* arpLatch;
-        std::atomic<float>* seqOn;
-        std::atomic<float>* seqPattern;
-        std::atomic<float>* seqRate;
-        std::atomic<float>* orbitOn;
-        std::atomic<float>* orbitRate;
-    };
 
     // The values a block reads once at its start.
     struct BlockParams
@@ -349,7 +330,6 @@ private:
     static float readRaw (const std::atomic<float>* p) noexcept { return p->load (std::memory_order_relaxed); }
     static int readInt (const std::atomic<float>* p) noexcept { return (int) readRaw (p); }
     static bool readSwitch (const std::atomic<float>* p) noexcept { return readRaw (p) > 0.5f; }
-    void lookUpParameters();
     BlockParams readBlockParams() const;
     static double getArpStepPpq (int arpRate) noexcept;   // beats per step of 1/8, 1/16, 1/16T, 1/32
     static double seqBeatsPerStep (int seqRate) noexcept;   // 1/8, 1/16
@@ -449,7 +429,7 @@ private:
     //==============================================================================================
     // State
 
-    ParameterRefs params {};
+    ParameterRefs params;   // looked up once, by ID
     BlockContext block;
 
     juce::CriticalSection stateLock;
@@ -459,6 +439,9 @@ private:
     // Hand-overs from the message thread to the audio thread.
     TripleBuffer<SlotRows> slotRows;
     TripleBuffer<PlanetsRt> planetsRt;
+
+    // Hand-over from the audio thread to the editor: the last chord played.
+    SeqLock<LastChord> lastChord;
 
     // Engine (audio thread only).
     double engineSampleRate = 44100.0;
@@ -501,8 +484,10 @@ private:
     int orbitPoolScale = -1;
     FixedVec<ScheduledNoteOff, 256> orbitNoteOffs;
 
+    LastChord lastChordRt;   // the audio thread's own copy of lastChord, for the replay keys
     juce::Random random;
     SynthVoice synthVoices[NUM_SYNTH_VOICES] {};
+    int busySynthVoices = 0;   // voices with a note: most note-offs find none to free
 
     std::unique_ptr<TakeEvent[]> takeEvents;
     double takeClock = 0.0;

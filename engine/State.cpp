@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -35,16 +37,9 @@ const juce::Identifier id ("id");
 const juce::Identifier value ("value");
 } // namespace ids
 
-// A value tree keeps no text; the framework's conversion asserts on it, so it goes first.
-void removeTextElements (juce::XmlElement& element)
-{
-    element.deleteAllTextElements();
-    for (auto* child : element.getChildIterator())
-        removeTextElements (*child);
-}
-
 // The text of a host blob ("VC2!", the text's length as 32 bits little-endian, the text, a closing
-// 0), or nothing when the blob is not one. Invalid UTF-8 counts as unreadable.
+// 0), which ends at its first zero byte as the framework reads it, or nothing when the blob is not
+// one. Invalid UTF-8 counts as unreadable, and so does a text larger than any saved state.
 juce::String stateBlobText (const void* data, int size)
 {
     if (data == nullptr || size <= 8 || std::memcmp (data, "VC2!", 4) != 0)
@@ -55,11 +50,87 @@ juce::String stateBlobText (const void* data, int size)
     if (storedLength == 0)
         return {};
 
-    const int length = (int) std::min ((uint32_t) (size - 8), storedLength);
-    if (! juce::CharPointer_UTF8::isValidString (bytes + 8, length))
+    const auto* text = bytes + 8;
+    auto length = (size_t) std::min ((uint32_t) (size - 8), storedLength);
+    if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, length)))
+        length = (size_t) (zero - text);
+    if (length > OutsideXml::maxInputBytes || ! OutsideXml::isUtf8 (text, length))
         return {};
 
-    return juce::String (juce::CharPointer_UTF8 (bytes + 8), juce::CharPointer_UTF8 (bytes + 8 + length));
+    return juce::String::fromUTF8 (text, (int) length);
+}
+
+// Sets the properties of `tree` from those attributes of `element` that are among `names`, in the
+// element's order.
+void copyAttributes (const OutsideXml::Element& element, juce::ValueTree& tree,
+                     std::initializer_list<const juce::Identifier*> names)
+{
+    for (const auto& [name, value] : element.attributes)
+        for (const auto* id : names)
+            if (name == id->toString())
+            {
+                tree.setProperty (*id, value, nullptr);
+                break;
+            }
+}
+
+// Appends to `tree` the first `count` children of `element`, whatever their type, with those of
+// their attributes that are among `names`.
+void copyChildren (const OutsideXml::Element& element, juce::ValueTree& tree, size_t count,
+                   std::initializer_list<const juce::Identifier*> names)
+{
+    for (size_t i = 0; i < std::min (count, element.children.size()); ++i)
+    {
+        const auto& child = element.children[i];
+        juce::ValueTree kept (child.tag);
+        copyAttributes (child, kept, names);
+        tree.appendChild (kept, nullptr);
+    }
+}
+
+// What a load keeps of a saved state: what the restore and the parameter tree read, in the
+// document's order. The parameter tree takes a parameter from the last child carrying its id,
+// whatever the child's type; the restore reads the first SLOTS and PLANETS children. Anything else
+// would only be carried along by every later save.
+juce::ValueTree keptState (const OutsideXml::Element& root, const juce::Identifier& type,
+                           const juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::ValueTree state (type);
+    copyAttributes (root, state,
+                    { &ids::bankIndex, &ids::presetIndex, &ids::slotsCustom, &ids::customLabel, &ids::editorWidth });
+
+    std::map<juce::String, size_t> lastChildOfParameter;
+    for (size_t i = 0; i < root.children.size(); ++i)
+        if (const auto* id = root.children[i].findAttribute ("id");
+            id != nullptr && parameters.getParameter (*id) != nullptr)
+            lastChildOfParameter[*id] = i;
+
+    bool slotsFound = false;
+    bool planetsFound = false;
+    for (size_t i = 0; i < root.children.size(); ++i)
+    {
+        const auto& child = root.children[i];
+        const auto* id = child.findAttribute ("id");
+        const auto parameter = id != nullptr ? lastChildOfParameter.find (*id) : lastChildOfParameter.end();
+        const bool holdsParameter = parameter != lastChildOfParameter.end() && parameter->second == i;
+        const bool holdsSlots = ! slotsFound && child.tag == ids::slots.toString();
+        const bool holdsPlanets = ! planetsFound && child.tag == ids::planets.toString();
+        if (! holdsParameter && ! holdsSlots && ! holdsPlanets)
+            continue;
+
+        juce::ValueTree kept (child.tag);
+        if (holdsParameter)
+            copyAttributes (child, kept, { &ids::id, &ids::value });
+        if (holdsSlots)
+            copyChildren (child, kept, Presets::NUM_SLOTS, { &ids::name, &ids::notes });
+        if (holdsPlanets)
+            copyChildren (child, kept, Orbital::NUM_PLANETS,
+                          { &ids::active, &ids::degree, &ids::ring, &ids::phase, &ids::vel, &ids::oct });
+        state.appendChild (kept, nullptr);
+        slotsFound = slotsFound || holdsSlots;
+        planetsFound = planetsFound || holdsPlanets;
+    }
+    return state;
 }
 
 // An int as the framework reads one from text (leading white space, an optional minus, digits),
@@ -257,6 +328,14 @@ int SonvexAudioProcessor::getSavedEditorWidth() const
     return readSavedInt (parameterTree.state, ids::editorWidth, 0);
 }
 
+void SonvexAudioProcessor::setSavedEditorWidth (int width)
+{
+    // Only a change is written: a host resize to the saved width notifies no listener.
+    const juce::ScopedLock lock (stateLock);
+    if (readSavedInt (parameterTree.state, ids::editorWidth, 0) != width)
+        parameterTree.state.setProperty (ids::editorWidth, width, nullptr);
+}
+
 void SonvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree copy;
@@ -271,19 +350,17 @@ void SonvexAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SonvexAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = OutsideXml::parse (stateBlobText (data, sizeInBytes));
-    if (xml == nullptr)
+    const auto root = OutsideXml::parse (stateBlobText (data, sizeInBytes));
+    if (! root)
         return;
 
     {
         const juce::ScopedLock lock (stateLock);
         const auto stateType = parameterTree.state.getType();
-        if (! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        if (! root->tag.equalsIgnoreCase (stateType.toString()))
             return;
 
-        xml->setTagName (stateType);
-        removeTextElements (*xml);
-        auto newState = juce::ValueTree::fromXml (*xml);
+        auto newState = keptState (*root, stateType, parameterTree);
         screenParameterValues (newState);
 
         parameterTree.replaceState (newState);

@@ -2,18 +2,9 @@
 #include "support/EngineTestAccess.h"
 #include "support/TemporaryHome.h"
 
-#include <juce_events/juce_events.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-namespace juce
-{
-// One step of JUCE's own Linux message loop (juce_linux_Messaging.cpp): MessageManager offers no
-// public way to run just the messages already waiting.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -55,14 +46,6 @@ void writeFile (const juce::File& file, const uint8_t* data, size_t size)
     auto* stream = std::fopen (file.getFullPathName().toRawUTF8(), "wb");
     if (stream == nullptr || (size > 0 && std::fwrite (data, 1, size, stream) != size) || std::fclose (stream) != 0)
         std::abort();
-}
-
-void dispatchPendingMessages()
-{
-    require (juce::MessageManager::existsAndIsCurrentThread(), "messages are dispatched on the message thread");
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
 }
 
 void requireSlotsSane (SonvexAudioProcessor& processor)

@@ -1,7 +1,13 @@
 #pragma once
 
-// Shared by every fuzz target: a private HOME and scratch folder for the whole run, a scratch file
-// for readers that take a file rather than bytes, and the message loop for targets that need one.
+// Shared by every fuzz target: a private HOME and scratch folder for the whole run, and a scratch
+// file for readers that take a file rather than bytes.
+//
+// No target runs the message loop: they deliver a processor's asynchronous update and call its timer
+// step themselves. The framework's timer thread, which the loop would start, runs on the clock and
+// its coverage would be counted with whatever input happens to run, so a run with a given seed
+// would not always make the same inputs. For the same reason files are written here rather than
+// through the framework's temporary files, which it names at random.
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -20,10 +26,6 @@ juce::File writeScratchFile (const char* name, const uint8_t* data, size_t size)
 // Writes the input, byte for byte, to `file`; an empty input leaves an empty file (JUCE's own
 // writers would delete it).
 void writeFile (const juce::File& file, const uint8_t* data, size_t size);
-
-// Delivers every message already waiting on the calling thread's message loop (asynchronous
-// updates, timer callbacks) and returns when none is left. The caller must be the message thread.
-void dispatchPendingMessages();
 
 // What every loader promises about the slots: stored notes 1..127, and the audio thread's copy
 // holding the first 12 notes of each slot.

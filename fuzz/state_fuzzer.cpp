@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -34,14 +35,17 @@ struct Run
     {
         const auto folder = gatekeeper.getUserPresetsDirectory();
         FuzzSupport::require (folder.createDirectory().wasOk(), "the presets folder is created");
-        const bool written =
-            folder.getChildFile ("A.mlvpreset").replaceWithText (
-                "<MELVARO_PRESET name=\"Alpha\"><SLOT name=\"C\" notes=\"48 52 55\"/>"
-                "<SLOT name=\"Wide\" notes=\"1 30 64 100 127 127\"/></MELVARO_PRESET>")
-            && folder.getChildFile ("B.mlvpreset").replaceWithText ("<MELVARO_PRESET><SLOT notes=\"60\"/>")
-            && folder.getChildFile ("C.mlvpreset").replaceWithText (
-                "<sonvex_preset name=\"\"><slot notes=\"127 126 125 124 123 122 121 120 119 118 117 116 115 114\"/></sonvex_preset>");
-        FuzzSupport::require (written, "the user presets are written");
+        writePreset (folder.getChildFile ("A.mlvpreset"),
+                     "<MELVARO_PRESET name=\"Alpha\"><SLOT name=\"C\" notes=\"48 52 55\"/>"
+                     "<SLOT name=\"Wide\" notes=\"1 30 64 100 127 127\"/></MELVARO_PRESET>");
+        writePreset (folder.getChildFile ("B.mlvpreset"), "<MELVARO_PRESET><SLOT notes=\"60\"/>");
+        writePreset (folder.getChildFile ("C.mlvpreset"),
+                     "<sonvex_preset name=\"\"><slot notes=\"127 126 125 124 123 122 121 120 119 118 117 116 115 114\"/></sonvex_preset>");
+    }
+
+    static void writePreset (const juce::File& file, const char* text)
+    {
+        FuzzSupport::writeFile (file, reinterpret_cast<const uint8_t*> (text), std::strlen (text));
     }
 };
 
@@ -165,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     gatekeeper.setStateInformation (freshState.getData(), (int) freshState.getSize());
-    FuzzSupport::dispatchPendingMessages();
-    FuzzSupport::require (! Access::restorePending (gatekeeper), "the restore runs on the message thread");
+    Access::deliverAsyncUpdate (gatekeeper);
+    FuzzSupport::require (! Access::restorePending (gatekeeper), "a load triggers the restore");
 
     EngineHarness harness (sampleRate, blockSize);
     auto& p = harness.processor;
@@ -174,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     p.setStateInformation (data, sizeInBytes);
     FuzzSupport::require (Access::restorePending (p), "a blob is accepted or ignored alike by every instance");
     FuzzSupport::require (p.onboardingSeen.load(), "an accepted load marks the first run as done");
-    FuzzSupport::dispatchPendingMessages();
-    FuzzSupport::require (! Access::restorePending (p), "the restore runs on the message thread");
+    Access::deliverAsyncUpdate (p);
+    FuzzSupport::require (! Access::restorePending (p), "a load triggers the restore");
     requireSane (p);
     play (harness);
     requireSane (p);
@@ -186,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& q = again.processor;
     q.setStateInformation (saved.getData(), (int) saved.getSize());
     FuzzSupport::require (Access::restorePending (q), "the saved state is accepted");
-    FuzzSupport::dispatchPendingMessages();
+    Access::deliverAsyncUpdate (q);
     requireSane (q);
 
     FuzzSupport::require (q.slots == p.slots && q.customLabel == p.customLabel && q.slotsCustom == p.slotsCustom,

@@ -42,6 +42,14 @@ int numBanks()
     return (int) Presets::getFactoryBanks().size();
 }
 
+// A preset file as the preset browser saves one, written straight to the file: the browser's
+// temporary file has a random name, which would make fuzzing runs differ.
+void writePresetFile (const juce::File& file, const P& p)
+{
+    const auto text = p.createUserPresetXml (file.getFileNameWithoutExtension())->toString();
+    FuzzSupport::writeFile (file, reinterpret_cast<const uint8_t*> (text.toRawUTF8()), text.getNumBytesAsUTF8());
+}
+
 void requireSlotsKeepTheirPromises (P& p)
 {
     FuzzSupport::requireSlotsSane (p);
@@ -63,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = run().processor;
     const auto& folder = run().folder;
-    FuzzSupport::dispatchPendingMessages();   // the processor's timer
 
     const auto file = folder.getChildFile ("Fuzzed.mlvpreset");
     FuzzSupport::writeFile (file, data, size);
@@ -93,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Saved again by the preset browser, the slots come back as they are.
     const auto loaded = p.slots;
     const auto again = folder.getChildFile ("Again.mlvpreset");
-    FuzzSupport::require (p.writeUserPresetFile (again), "the preset file is written");
+    writePresetFile (again, p);
     p.refreshUserPresetList();
     FuzzSupport::require (p.userPresetFiles.size() == 2 && p.userPresetFiles[0] == again, "the list sorts by path");
     p.loadFactoryPreset (baselineBank, baselinePreset);

@@ -112,8 +112,10 @@ std::vector<Presets::Chord> importChordsFromFile (const juce::File& file)
 
     juce::MidiFile midiFile;
 
-    // Only ticks per quarter note can be grouped musically; SMPTE time formats are negative.
-    if (! midiFile.readFrom (in) || midiFile.getTimeFormat() <= 0)
+    // Only ticks per quarter note can be grouped musically; SMPTE time formats are negative. The
+    // import reads note-ons only, so JUCE is not asked to match note-offs to them, which takes time
+    // quadratic in the notes left without one.
+    if (! midiFile.readFrom (in, false) || midiFile.getTimeFormat() <= 0)
         return {};
 
     struct NoteOn

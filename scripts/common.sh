@@ -13,3 +13,9 @@ configure() {
         echo "$args" > "$stamp"
     fi
 }
+
+# The fuzz tree, shared by `make test` and `make fuzz`: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the libFuzzer targets and the test suites, no plug-in formats.
+FUZZ_TREE_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
+                -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+                -DMELVARO_BUILD_TESTS=ON -DMELVARO_BUILD_FUZZERS=ON -DMELVARO_SANITIZER=address -DMELVARO_BUILD_HOST_CHECKS=OFF)

@@ -22,9 +22,7 @@ tree build-test all "${debug[@]}"
 
 # The libFuzzer targets and the test suites under AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang); no plug-in formats, no host checks.
-tree build-fuzz "melvaro_fuzzers melvaro_tests melvaro_harmony_tests melvaro_ui_tests" "${debug[@]}" \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DMELVARO_BUILD_TESTS=ON -DMELVARO_BUILD_FUZZERS=ON -DMELVARO_SANITIZER=address -DMELVARO_BUILD_HOST_CHECKS=OFF
+tree build-fuzz "melvaro_fuzzers melvaro_tests melvaro_harmony_tests melvaro_ui_tests" "${FUZZ_TREE_ARGS[@]}"
 
 # The test suites under ThreadSanitizer (gcc), among them the test that runs the audio, message and
 # host threads on one processor; no plug-in formats, no host checks.

@@ -247,32 +247,42 @@ TEST (BlockLoop, InjectedNotesFollowTheHostsEventsAtTheBlockStart)
     EXPECT_EQ (outputOf (h), released);
 }
 
-// Note-ons leave 32 entries free so that the note-offs of notes already queued still fit.
+// Note-ons leave 32 entries free so that the note-offs of notes already queued still fit; each
+// call tells whether its note went in, and exactly those come out.
 TEST (BlockLoop, InjectedQueueKeepsRoomForNoteOffs)
 {
     EngineHarness h;
-    int queuedOns = 0, queuedOffs = 0;
+    auto& p = h.processor;
+    int noteOnsQueued = 0, noteOffsQueued = 0;
     for (int i = 0; i < 600; ++i)
-        queuedOns += h.processor.injectNoteOn (40, 0.8f) ? 1 : 0;
-    EXPECT_FALSE (h.processor.injectDirectNoteOn (60, 0.8f));   // same rule: refused now
+        noteOnsQueued += p.injectNoteOn (40, 0.8f) ? 1 : 0;
+    EXPECT_FALSE (p.injectNoteOn (42, 0.8f));
+    EXPECT_FALSE (p.injectDirectNoteOn (60, 0.8f));   // same rule: refused now
     for (int i = 0; i < 40; ++i)
-        queuedOffs += h.processor.injectNoteOff (30) ? 1 : 0;
-    EXPECT_FALSE (h.processor.injectDirectNoteOff (61));   // the queue is full
+        noteOffsQueued += p.injectNoteOff (30) ? 1 : 0;
+    EXPECT_FALSE (p.injectNoteOff (31));
+    EXPECT_FALSE (p.injectDirectNoteOff (61));   // the queue is full
     h.runBlock();
 
-    // The callers learn exactly which notes were queued.
-    EXPECT_EQ (queuedOns, 512 - 32 + 1);
-    EXPECT_EQ (queuedOffs, 31);
-
-    EXPECT_EQ (countOf (h, 'n', 40), 512 - 32 + 1);
-    EXPECT_EQ (countOf (h, 'f', 30), 31);
-    EXPECT_EQ (countOf (h, 'n', 60), 0);
-    EXPECT_EQ (countOf (h, 'f', 61), 0);
+    EXPECT_EQ (noteOnsQueued, 512 - 32 + 1);
+    EXPECT_EQ (noteOffsQueued, 31);
+    EXPECT_EQ (countOf (h, 'n', 40), noteOnsQueued);
+    EXPECT_EQ (countOf (h, 'f', 30), noteOffsQueued);
+    for (const int refused : { 42, 60 })
+        EXPECT_EQ (countOf (h, 'n', refused), 0) << refused;
+    for (const int refused : { 31, 61 })
+        EXPECT_EQ (countOf (h, 'f', refused), 0) << refused;
 
     h.clearOutput();
-    EXPECT_TRUE (h.processor.injectNoteOn (41, 0.8f));   // drained: room again
+    EXPECT_TRUE (p.injectNoteOn (41, 0.8f));   // drained: room again
+    EXPECT_TRUE (p.injectNoteOff (41));
+    EXPECT_TRUE (p.injectDirectNoteOn (62, 0.8f));
+    EXPECT_TRUE (p.injectDirectNoteOff (62));
     h.runBlock();
     EXPECT_EQ (countOf (h, 'n', 41), 1);
+    EXPECT_EQ (countOf (h, 'f', 41), 1);
+    EXPECT_EQ (countOf (h, 'n', 62), 1);
+    EXPECT_EQ (countOf (h, 'f', 62), 1);
 }
 
 TEST (BlockLoop, DirectNotesGoStraightToTheOutput)
@@ -676,10 +686,11 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     for (const int note : { 60, 64, 67, 62, 65, 69, 72, 30 })
         EXPECT_TRUE (noteBit (p, note)) << note;
     EXPECT_EQ (p.heldSlotMask.load(), 0b11);
-    EXPECT_EQ (p.lastChord.count.load(), 3);
+    const auto chord = p.readLastChord();
+    EXPECT_EQ (chord.count, 3);
     const int expectedChord[12] = { 62, 65, 69, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ (p.lastChord.notes[i].load(), expectedChord[i]);
+        EXPECT_EQ (chord.notes[i], expectedChord[i]);
 
     h.noteOff (h.now(), 50);
     h.runBlock();
@@ -688,8 +699,8 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     EXPECT_TRUE (noteBit (p, 60));
     EXPECT_TRUE (noteBit (p, 72));
     EXPECT_EQ (p.heldSlotMask.load(), 0b01);
-    EXPECT_EQ (p.lastChord.count.load(), 3) << "a block without a chord keeps the last one";
-    EXPECT_EQ (p.lastChord.notes[0].load(), 62);
+    EXPECT_EQ (p.readLastChord().count, 3) << "a block without a chord keeps the last one";
+    EXPECT_EQ (p.readLastChord().notes[0], 62);
 
     h.noteOff (h.now(), 48);
     h.noteOff (h.now(), 72);

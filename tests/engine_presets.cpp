@@ -1,8 +1,11 @@
 // Factory and user presets: loading, the user preset folders and files, stepping.
+#include "engine/OutsideXml.h"
 #include "support/EngineHarness.h"
 #include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <climits>
 #include <iterator>
@@ -157,6 +160,23 @@ TEST (StoredNotes, ReadAsAtoiDoesAndKeepOnly1To127)
 
     EXPECT_EQ (SonvexAudioProcessor::formatStoredNotes ({ 48, 52, 55 }), "48 52 55");
     EXPECT_EQ (SonvexAudioProcessor::formatStoredNotes ({}), "");
+}
+
+TEST (StoredNotes, AReaderKeepsTheFirst128)
+{
+    // More than a chord can hold: 127 distinct notes, or repeats of them.
+    std::string text;
+    std::vector<int> all;
+    for (int i = 0; i < 100000; ++i)
+    {
+        all.push_back (1 + i % 127);
+        text += std::to_string (all.back()) + (i % 3 == 0 ? "\t" : " ");
+    }
+    const std::vector<int> first (all.begin(), all.begin() + 128);
+    EXPECT_EQ (SonvexAudioProcessor::parseStoredNotes (text), first);
+    EXPECT_EQ (SonvexAudioProcessor::parseStoredNotes ("0 x 200 " + text), first);
+    EXPECT_EQ (SonvexAudioProcessor::formatStoredNotes (first),
+               SonvexAudioProcessor::formatStoredNotes (SonvexAudioProcessor::parseStoredNotes (SonvexAudioProcessor::formatStoredNotes (first))));
 }
 
 TEST (PresetStepping, WrapsWithinTheBank)
@@ -334,17 +354,24 @@ TEST_F (UserPresets, AFileThatDoesNotLoadChangesNothing)
     writeFile (mainFolder().getChildFile ("3 Binary.mlvpreset"), std::string ("\x01\x02\xff\xfe\x00\x80", 6));
     writeFile (mainFolder().getChildFile ("4 Gone.mlvpreset"), presetText ("MELVARO_PRESET", "Gone", ""));
     writeFile (mainFolder().getChildFile ("5 Mark.mlvpreset"), "\xef\xbb\xbf");   // a byte-order mark alone
+    ASSERT_TRUE (mainFolder().getChildFile ("5 None.mlvpreset").create().wasOk());   // empty
     writeFile (mainFolder().getChildFile ("6 Twice.mlvpreset"), "<MELVARO_PRESET name=\"A\" name=\"B\"/>");
+    // Read as Windows-1252, an overlong form is no name character.
+    writeFile (mainFolder().getChildFile ("7 Overlong.mlvpreset"), "<MELVARO_PRESET><S\xc1\x8cOT notes=\"60 64\"/></MELVARO_PRESET>");
+    // Larger than any preset, by a comment.
+    const auto good = presetText ("MELVARO_PRESET", "Large", "<SLOT notes=\"48\"/>");
+    writeFile (mainFolder().getChildFile ("8 Large.mlvpreset"),
+               "<!--" + juce::String::repeatedString ("-", (int) OutsideXml::maxInputBytes - good.length() - 6) + "-->" + good);
 
     SonvexAudioProcessor p;
     p.refreshUserPresetList();
-    ASSERT_EQ (p.userPresetFiles.size(), 7);
+    ASSERT_EQ (p.userPresetFiles.size(), 10);
     p.userPresetFiles[4].deleteFile();
 
     p.loadFactoryPreset (5, 5);
     const auto before = slotsOf (p);
     const auto tree = savedTreeText (p);
-    for (int index : { 1, 2, 3, 4, 5, 6, -1, 7 })
+    for (int index : { 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, 10 })
     {
         p.loadUserPreset (index);
         EXPECT_EQ (slotsOf (p), before) << index;
@@ -361,6 +388,51 @@ TEST_F (UserPresets, AFileThatDoesNotLoadChangesNothing)
     p.stepPreset (1);
     EXPECT_EQ (p.presetIndex.load(), 0);
     EXPECT_EQ (p.customLabel, "Good");
+}
+
+TEST_F (UserPresets, AFileAsLongAsTheLongestReadLoads)
+{
+    const auto good = presetText ("MELVARO_PRESET", "Long", "<SLOT notes=\"48 52\"/>");
+    writeFile (mainFolder().getChildFile ("Long.mlvpreset"),
+               "<!--" + juce::String::repeatedString ("-", (int) OutsideXml::maxInputBytes - good.length() - 7) + "-->" + good);
+    ASSERT_EQ (mainFolder().getChildFile ("Long.mlvpreset").getSize(), (juce::int64) OutsideXml::maxInputBytes);
+
+    SonvexAudioProcessor p;
+    p.refreshUserPresetList();
+    p.loadUserPreset (0);
+    EXPECT_EQ (p.customLabel, "Long");
+    EXPECT_EQ (p.slots[0].notes, std::vector<int> ({ 48, 52 }));
+}
+
+TEST_F (UserPresets, OnlyRegularFilesAreListedAndRead)
+{
+    // A pipe would block the reader until something writes to it, a device would never end.
+    const auto real = writeFile (mainFolder().getChildFile ("Real.mlvpreset"), presetText ("MELVARO_PRESET", "Real", ""));
+    ASSERT_EQ (mkfifo (mainFolder().getChildFile ("Pipe.mlvpreset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (mainFolder().getChildFile ("Zero.mlvpreset"), false));
+    ASSERT_TRUE (real.createSymbolicLink (mainFolder().getChildFile ("Linked.mlvpreset"), false));
+
+    SonvexAudioProcessor p;
+    p.refreshUserPresetList();
+    EXPECT_EQ (p.userPresetNames, juce::StringArray ({ "Linked", "Real" }));
+    p.loadUserPreset (0);
+    EXPECT_EQ (p.customLabel, "Real");
+    EXPECT_EQ (p.bankIndex.load(), 10);
+
+    // Replaced after the list was made.
+    p.loadFactoryPreset (2, 2);
+    for (const char* kind : { "pipe", "device" })
+    {
+        SCOPED_TRACE (kind);
+        ASSERT_TRUE (real.deleteFile());
+        if (kind == std::string ("pipe"))
+            ASSERT_EQ (mkfifo (real.getFullPathName().toRawUTF8(), 0600), 0);
+        else
+            ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (real, false));
+        p.loadUserPreset (1);
+        EXPECT_EQ (p.bankIndex.load(), 2);
+        EXPECT_EQ (slotsOf (p), chordsOf (factoryPreset (2, 2)));
+    }
 }
 
 TEST_F (UserPresets, SteppingWrapsThroughTheUserList)
@@ -424,13 +496,23 @@ TEST_F (UserPresets, ChordNamesFromOutsideLoadAgainFromTheFileTheBrowserSaves)
 {
     // A lone surrogate, written raw in UTF-8; a UTF-16 file, whose pair the framework reads as two
     // lone ones. The framework's writer refers to both by number.
-    const std::string utf8 = "<MELVARO_PRESET><SLOT name=\"C\xed\xa0\x80\" notes=\"48 52 55\"/></MELVARO_PRESET>";
     const char16_t utf16[] = u"\xfeff<MELVARO_PRESET><SLOT name=\"D\U0001F3B9\" notes=\"50 54 57\"/></MELVARO_PRESET>";
-    writeFile (mainFolder().getChildFile ("1.mlvpreset"), utf8);
+    writeFile (mainFolder().getChildFile ("1.mlvpreset"), "<MELVARO_PRESET><SLOT name=\"C\xed\xa0\x80\" notes=\"48 52 55\"/></MELVARO_PRESET>");
     writeFile (mainFolder().getChildFile ("2.mlvpreset"), std::string ((const char*) utf16, sizeof (utf16) - sizeof (char16_t)));
+    writeFile (mainFolder().getChildFile ("3.mlvpreset"), "<MELVARO_PRESET><SLOT name=\"C\xc0\xad\" notes=\"48 52 55\"/></MELVARO_PRESET>");
+    writeFile (mainFolder().getChildFile ("4.mlvpreset"), "\xef\xbb\xbf<MELVARO_PRESET><SLOT name=\"C\xc3\xa9\" notes=\"48 52 55\"/></MELVARO_PRESET>");
+
+    // A surrogate or an overlong form is not UTF-8: such a file is read as Windows-1252, as any
+    // other file whose bytes are not UTF-8.
+    const juce::String names[] = {
+        juce::String (juce::CharPointer_UTF8 ("C\xc3\xad\xc2\xa0\xe2\x82\xac")),
+        juce::String ("D") + juce::String::charToString (0xd83c) + juce::String::charToString (0xdfb9),
+        juce::String (juce::CharPointer_UTF8 ("C\xc3\x80\xc2\xad")),
+        juce::String (juce::CharPointer_UTF8 ("C\xc3\xa9")),
+    };
 
     SonvexAudioProcessor p;
-    for (int index : { 0, 1 })
+    for (int index : { 0, 1, 2, 3 })
     {
         SCOPED_TRACE (index);
         p.refreshUserPresetList();
@@ -438,6 +520,7 @@ TEST_F (UserPresets, ChordNamesFromOutsideLoadAgainFromTheFileTheBrowserSaves)
         ASSERT_EQ (p.bankIndex.load(), 10);
         const auto loaded = slotsOf (p);
         ASSERT_EQ (loaded[0].notes.size(), 3u);
+        EXPECT_EQ (juce::String (loaded[0].name), names[index]);
 
         const auto again = mainFolder().getChildFile ("0 Again.mlvpreset");
         ASSERT_TRUE (p.writeUserPresetFile (again));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,24 @@ TEST (ProcessorShell, ScaleAndChordTypeChoicesAreTheHarmonyNames)
     EXPECT_EQ (choicesOf ("chordType"), chordTypeNames);
 }
 
+// The engine's (and the editor's) references: one per parameter, each the value of its own ID.
+TEST (ProcessorShell, EveryParameterHasOneReferenceLookedUpByItsID)
+{
+    SonvexAudioProcessor processor;
+    const auto refs = ParamIDs::lookUpRefs (processor.parameterTree);
+
+    std::set<std::string> ids;
+    std::set<const std::atomic<float>*> values;
+    for (const auto& entry : ParamIDs::refsByID)
+    {
+        EXPECT_EQ (refs.*entry.ref, processor.parameterTree.getRawParameterValue (entry.id)) << entry.id;
+        ids.insert (entry.id);
+        values.insert (refs.*entry.ref);
+    }
+    EXPECT_EQ ((int) ids.size(), processor.getParameters().size()) << "every parameter once";
+    EXPECT_EQ (values.size(), ids.size()) << "no reference filled twice";
+}
+
 // How a block reads raw values: ints truncate, switches need more than 0.5, strumming more than
 // 0.01, and the step and rate tables clamp their index.
 TEST (ProcessorShell, BlockReadsRawParameterValues)
@@ -240,9 +259,10 @@ TEST (ProcessorShell, FreshInstanceStartValues)
     EXPECT_FALSE (processor.onboardingSeen.load());
     EXPECT_FALSE (processor.orbitFrozen.load());
 
-    for (const auto& note : processor.lastChord.notes)
-        EXPECT_EQ (note.load(), -1);
-    EXPECT_EQ (processor.lastChord.count.load(), 0);
+    const auto lastChord = processor.readLastChord();
+    for (const int note : lastChord.notes)
+        EXPECT_EQ (note, -1);
+    EXPECT_EQ (lastChord.count, 0);
     EXPECT_EQ (processor.soundingNoteMask[0].load(), 0u);
     EXPECT_EQ (processor.soundingNoteMask[1].load(), 0u);
     EXPECT_EQ (processor.heldSlotMask.load(), 0);

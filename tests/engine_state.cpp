@@ -1,5 +1,6 @@
 // The saved state: the host's save and load, the restore of slots and planets, and what a load
 // from outside may carry.
+#include "engine/OutsideXml.h"
 #include "support/EngineHarness.h"
 #include "support/EngineTestAccess.h"
 
@@ -133,10 +134,7 @@ TEST_F (SavedState, FactoryPresetParametersPlanetsAndEditorWidthComeBack)
     planets[1].vel = 0.65f;
     planets[5] = { true, 9, 4, 0.125f, 0.1f, -1 };
     a.commitPlanets (planets);
-    {
-        const juce::ScopedLock lock (a.getStateLock());
-        a.parameterTree.state.setProperty ("editorWidth", 1234, nullptr);
-    }
+    a.setSavedEditorWidth (1234);
 
     P b;
     load (b, saveState (a));
@@ -269,6 +267,17 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
     auto repeated = good;
     repeated.insert (repeated.find ("value=", repeated.find ("id=\"key\"")), "value=\"5.0\" ");
 
+    // The framework takes these forms as UTF-8, and its writer then drops bytes from a name.
+    auto replaced = [&good] (const std::string& from, const std::string& to) {
+        auto text = good;
+        return text.replace (text.find (from), from.size(), to);
+    };
+
+    // A comment in the prolog makes the text as long as wanted.
+    auto padded = [&good] (size_t length) {
+        return "<!--" + std::string (length - good.size() - 7, '-') + "-->" + good;
+    };
+
     auto withLength = [] (std::string blob, uint32_t length) {
         for (int i = 0; i < 4; ++i)
             blob[(size_t) (4 + i)] = (char) ((length >> (8 * i)) & 0xff);
@@ -287,6 +296,14 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
         { "text that does not parse", blobOf ("<Melvaro bankIndex=\"3\""), false },
         { "another root", blobOf ("<Sonvex bankIndex=\"3\"/>"), false },
         { "invalid UTF-8", blobOf ("<Melvaro customLabel=\"\xff\xfe\"/>"), false },
+        { "an overlong form in an element name", blobOf (replaced ("<PARAM", "<P\xc0\xad" "AM")), false },
+        { "a four-byte overlong form in an element name", blobOf (replaced ("<PARAM", "<P\xf0\x80\x80\xad" "AM")), false },
+        { "an overlong form in an attribute name", blobOf (replaced (" id=", " i\xc1\xa4=")), false },
+        { "an overlong form in a value", blobOf (replaced ("value=\"", "value=\"\xe0\x80\xb1")), false },
+        { "a surrogate", blobOf (replaced ("<Melvaro", "<Melvaro customLabel=\"\xed\xa0\x80\"")), false },
+        { "a code point beyond U+10FFFF", blobOf (replaced ("<Melvaro", "<Melvaro customLabel=\"\xf4\x90\x80\x80\"")), false },
+        { "a text as long as the longest read", blobOf (padded (OutsideXml::maxInputBytes)), true },
+        { "a text longer than any saved state", blobOf (padded (OutsideXml::maxInputBytes + 1)), false },
         { "an attribute given twice", blobOf (repeated), false },
     };
 
@@ -318,23 +335,67 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
     }
 }
 
-TEST_F (SavedState, TextsThatTheWriterRefersToByNumberLoadAgain)
+TEST_F (SavedState, EveryAcceptedTextSavesToABlobThatLoadsAsItWas)
 {
-    // Lone surrogates, written raw in UTF-8 by another writer, come back from our own save.
-    const std::string text = "<Melvaro slotsCustom=\"1\" customLabel=\"Take \xed\xa0\x80\">"
-                             "<SLOTS><SLOT name=\"C\xed\xb0\x80\x01\" notes=\"48 52 55\"/></SLOTS></Melvaro>";
+    // Characters outside ASCII raw, and lone surrogates and a control character by number, as the
+    // framework's writer refers to every character outside ASCII.
+    const std::string text = "<Melvaro slotsCustom=\"1\" customLabel=\"Take \xc3\xa9 &#xD800;\">"
+                             "<SLOTS><SLOT name=\"C&#56320;&#1;\xf0\x9f\x8e\xb9\" notes=\"48 52 55\"/></SLOTS></Melvaro>";
     P p;
     load (p, blobOf (text));
     ASSERT_TRUE (p.slotsCustom);
     ASSERT_EQ (p.slots[0].notes, std::vector<int> ({ 48, 52, 55 }));
+    EXPECT_EQ (p.customLabel, juce::String (juce::CharPointer_UTF8 ("Take \xc3\xa9 ")) + juce::String::charToString (0xd800));
 
+    // Saved, loaded and saved again, for ever the same.
     const auto saved = saveState (p);
+    for (int generation = 1; generation <= 3; ++generation)
+    {
+        SCOPED_TRACE (generation);
+        P again;
+        again.setStateInformation (saved.getData(), (int) saved.getSize());
+        ASSERT_TRUE (Access::restorePending (again));
+        Access::handleAsyncUpdate (again);
+        EXPECT_EQ (again.customLabel, p.customLabel);
+        EXPECT_EQ (slotsOf (again), slotsOf (p));
+        EXPECT_EQ (saveState (again), saved);
+    }
+}
+
+TEST_F (SavedState, ALoadKeepsOnlyWhatTheInstrumentReads)
+{
+    // Unknown properties and children, repeats of what is read, and ten thousand attributes on one
+    // element: every later save would carry them, and the framework sets each attribute of a save
+    // after searching for it (the benchmark of large inputs has the figures).
+    std::string unknown;
+    for (int i = 0; i < 10000; ++i)
+        unknown += " u" + std::to_string (i) + "=\"\"";
+    const std::string text =
+        "<Melvaro slotsCustom=\"1\" customLabel=\"Mine\" colour=\"red\"" + unknown + ">"
+        "<PARAM id=\"key\" value=\"3\" note=\"x\"/><PARAM id=\"unknown\" value=\"1\"/><OTHER/>"
+        "<SLOTS extra=\"1\"><SLOT name=\"A\" notes=\"57 61 64\" colour=\"blue\"><INNER/></SLOT></SLOTS>"
+        "<SLOTS><SLOT name=\"B\" notes=\"59\"/></SLOTS>"
+        "<PLANETS><PLANET active=\"1\" ring=\"2\" size=\"9\"/></PLANETS>"
+        "<OTHER id=\"key\" value=\"5\"/></Melvaro>";
+
+    P p;
+    load (p, blobOf (text));
+    EXPECT_EQ (paramValue (p, "key"), 5.0f);   // the last child with the id, as the parameter tree reads it
+    EXPECT_EQ (p.slots[0], (Presets::Chord { "A", { 57, 61, 64 } }));
+    EXPECT_EQ (p.customLabel, "Mine");
+    EXPECT_TRUE (p.planets[0].active);
+    EXPECT_EQ (p.planets[0].ring, 2);
+
+    const auto saved = savedText (p);
+    for (const char* dropped : { "colour", "u0", "u9999", "unknown", "note=", "extra", "INNER", "size", "OTHER/", "\"B\"" })
+        EXPECT_EQ (saved.find (dropped), std::string::npos) << dropped;
+    EXPECT_LT (saved.size(), 4000u);
+
     P again;
-    again.setStateInformation (saved.getData(), (int) saved.getSize());
-    ASSERT_TRUE (Access::restorePending (again));
-    Access::handleAsyncUpdate (again);
-    EXPECT_EQ (again.customLabel, p.customLabel);
+    load (again, saveState (p));
+    EXPECT_EQ (paramValue (again, "key"), 5.0f);
     EXPECT_EQ (slotsOf (again), slotsOf (p));
+    EXPECT_EQ (savedText (again), saved);
 }
 
 TEST_F (SavedState, PlanetsComeBackWithDefaultsForWhatIsMissing)
@@ -465,6 +526,45 @@ TEST_F (SavedState, EditorWidthIsZeroWhenMissing)
     EXPECT_EQ (p.getSavedEditorWidth(), 900);
     load (p, blobOf ("<Melvaro/>"));
     EXPECT_EQ (p.getSavedEditorWidth(), 0);
+}
+
+// The editor stores its width at every resize: only a change reaches the tree and its listeners,
+// a loaded width (text in the tree) included.
+TEST_F (SavedState, EditorWidthIsWrittenOnlyWhenItChanges)
+{
+    struct WidthChanges : juce::ValueTree::Listener
+    {
+        int count = 0;
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+        {
+            count += property == juce::Identifier ("editorWidth") ? 1 : 0;
+        }
+    };
+
+    P p;
+    WidthChanges changes;
+    p.parameterTree.state.addListener (&changes);
+    p.setSavedEditorWidth (0);   // a missing width reads as 0
+    EXPECT_FALSE (p.parameterTree.state.hasProperty ("editorWidth"));
+    p.setSavedEditorWidth (1000);
+    p.setSavedEditorWidth (1000);
+    EXPECT_EQ (changes.count, 1);
+    p.setSavedEditorWidth (1200);
+    EXPECT_EQ (changes.count, 2);
+    EXPECT_EQ (p.getSavedEditorWidth(), 1200);
+    p.parameterTree.state.removeListener (&changes);
+
+    P fresh;
+    load (fresh, saveState (p));
+    EXPECT_EQ (fresh.getSavedEditorWidth(), 1200);
+    WidthChanges freshChanges;
+    fresh.parameterTree.state.addListener (&freshChanges);
+    fresh.setSavedEditorWidth (1200);
+    EXPECT_EQ (freshChanges.count, 0);
+    fresh.setSavedEditorWidth (650);
+    EXPECT_EQ (freshChanges.count, 1);
+    EXPECT_EQ (fresh.getSavedEditorWidth(), 650);
+    fresh.parameterTree.state.removeListener (&freshChanges);
 }
 
 TEST_F (SavedState, ASaveOnAnotherThreadNeverSeesAHalfWrittenTree)

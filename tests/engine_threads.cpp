@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -35,6 +38,8 @@ constexpr int BLOCKS_PER_SAVE = 24;       // host thread: one save, every other 
 constexpr int NUM_ROUNDS = NUM_BLOCKS / BLOCKS_PER_ROUND;
 constexpr int NUM_SAVES = NUM_BLOCKS / BLOCKS_PER_SAVE;
 constexpr int MAX_LEAD_BLOCKS = 48;       // how far the audio thread may run ahead of the others
+constexpr int CHORD_POLL_ROUNDS = 4;      // message thread: chords read without pause every 4 rounds,
+constexpr int CHORD_POLL_BLOCKS = 8;      // for as long as the audio thread takes for 8 blocks
 
 constexpr int BLOCK_SIZES[] = { 512, 128, 441, 64, 1024, 256, 33 };
 
@@ -133,10 +138,6 @@ int countImpossiblePublishedValues (P& p, std::vector<int>& lastHitCounts)
     const int slot = p.lastSlotIndex.load (std::memory_order_relaxed);
     impossible += slot < -1 || slot >= Presets::NUM_SLOTS;
     impossible += p.heldSlotMask.load (std::memory_order_relaxed) >= (1u << Presets::NUM_SLOTS);
-    const int chordCount = p.lastChord.count.load (std::memory_order_relaxed);
-    impossible += chordCount < 0 || chordCount > 12;
-    for (auto& note : p.lastChord.notes)
-        impossible += note.load (std::memory_order_relaxed) < -1 || note.load (std::memory_order_relaxed) > 127;
     const double bpm = p.engineBpm.load (std::memory_order_relaxed);
     impossible += ! (bpm > 1.0 && bpm < 999.0);
     impossible += ! std::isfinite (p.orbitPosition.load (std::memory_order_relaxed));
@@ -150,6 +151,17 @@ int countImpossiblePublishedValues (P& p, std::vector<int>& lastHitCounts)
         lastHitCounts[(size_t) i] = hits;
     }
     return impossible;
+}
+
+// Chords as the readout reads them, comparable as a whole.
+using ChordRecord = std::array<int, 13>;   // the 12 notes, then the count
+
+ChordRecord recordOf (const P::LastChord& chord)
+{
+    ChordRecord record {};
+    std::copy (std::begin (chord.notes), std::end (chord.notes), record.begin());
+    record[12] = chord.count;
+    return record;
 }
 
 // Delivers what is waiting for the message thread: restores, preset steps, the parameter flush.
@@ -209,6 +221,11 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
 
     std::atomic<int> blocksDone { 0 }, roundsDone { 0 }, savesDone { 0 };
 
+    // Every chord the engine published, as its own thread reads it after each block (a block
+    // publishes one at most); the editor's reads are checked against them once the threads end.
+    std::vector<ChordRecord> publishedChords { recordOf (p.readLastChord()) };
+    std::set<ChordRecord> polledChords;
+
     std::thread audio ([&]
     {
         for (int b = 0; b < NUM_BLOCKS; ++b)
@@ -252,6 +269,8 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
             }
 
             h.runBlock (n);
+            if (const auto chord = recordOf (p.readLastChord()); chord != publishedChords.back())
+                publishedChords.push_back (chord);
             if (h.output.size() > 100000)
                 h.clearOutput();
             blocksDone.store (b + 1, std::memory_order_relaxed);
@@ -367,8 +386,19 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
         }
 
         impossibleValues += countImpossiblePublishedValues (p, hitCounts);
+        // The readout's poll, and now and then a stretch of polls while the audio thread plays
+        // a few blocks, so that reads meet the chords' writes.
+        polledChords.insert (recordOf (p.readLastChord()));
+        if (r % CHORD_POLL_ROUNDS == 0)
+        {
+            const int until = std::min ({ blocksDone.load (std::memory_order_relaxed) + CHORD_POLL_BLOCKS,
+                                          r * BLOCKS_PER_ROUND + MAX_LEAD_BLOCKS, NUM_BLOCKS });
+            while (blocksDone.load (std::memory_order_relaxed) < until)
+                polledChords.insert (recordOf (p.readLastChord()));
+        }
         (void) p.getPadInfo (r % Presets::NUM_SLOTS);
         (void) p.getActivePresetLabel();
+        p.setSavedEditorWidth (650 + 50 * (r % 8));   // the editor's resize
         (void) p.getSavedEditorWidth();
         (void) p.onboardingSeen.load();
 
@@ -391,6 +421,14 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
     EXPECT_EQ (brokenTakes, 0);
     EXPECT_GT (takesRead, 0);
     EXPECT_EQ (impossibleValues, 0);
+
+    // Every chord the editor read was played as read: its count and notes belong together.
+    const std::set<ChordRecord> played (publishedChords.begin(), publishedChords.end());
+    EXPECT_GT (played.size(), 10u);
+    int neverPlayed = 0;
+    for (const auto& chord : polledChords)
+        neverPlayed += played.count (chord) == 0 ? 1 : 0;
+    EXPECT_EQ (neverPlayed, 0) << "of " << polledChords.size() << " different chords read";
 
     // A save taken now loads back into the same slots, preset position and planets.
     {

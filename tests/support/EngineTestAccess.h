@@ -38,6 +38,8 @@ struct EngineTestAccess
     static void sendOutput (P& p, const juce::MidiMessage& m, int pos) { p.sendOutput (m, pos); }
     static const juce::MidiBuffer& outputBuffer (P& p) { return p.outputBuffer; }
     static void handleAsyncUpdate (P& p) { p.handleAsyncUpdate(); }
+    // Runs the asynchronous update if one was triggered, as the message loop would deliver it.
+    static void deliverAsyncUpdate (P& p) { p.handleUpdateNowIfNeeded(); }
     static void timerCallback (P& p) { p.timerCallback(); }
     static bool restorePending (P& p) { return p.restorePending.load(); }
 };

@@ -278,11 +278,13 @@ void SonvexAudioProcessorEditor::syncPads()
 
 void SonvexAudioProcessorEditor::syncReadoutChord()
 {
-    const int count = processorRef.lastChord.count.load (std::memory_order_relaxed);
+    // One consistent record: its notes never mix two chords, and count 0 means none was played yet.
+    const auto chord = processorRef.readLastChord();
+
     std::vector<int> notes;
-    for (int i = 0; i < std::min (count, 12); ++i)
-        if (const int note = processorRef.lastChord.notes[i].load (std::memory_order_relaxed); note >= 0)
-            notes.push_back (note);
+    for (int i = 0; i < std::min (chord.count, 12); ++i)
+        if (chord.notes[i] >= 0)
+            notes.push_back (chord.notes[i]);
 
     if (notes.empty())
         return;
