@@ -1,6 +1,7 @@
 // The window's layout: every child's bounds in design units in both views and in the sidebar, the
 // same at every window width under one scale, and the window width saved in the processor's state.
 #include "support/EditorTestAccess.h"
+#include "support/EngineHarness.h"
 #include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -127,10 +128,13 @@ void expectPlacements (const std::vector<Placement>& table, const juce::String& 
         EXPECT_EQ (row.child->getBounds(), row.bounds) << row.name << " (" << context << ")";
 }
 
-// The saved width as the host would read it back from the project.
+// The width a project saved now reopens the window at: the host's save, restored elsewhere.
 int savedWidth (SonvexAudioProcessor& p)
 {
-    return p.getSavedEditorWidth();
+    const auto project = saveState (p);
+    SonvexAudioProcessor reopened;
+    reopened.setStateInformation (project.getData(), (int) project.getSize());
+    return reopened.getSavedEditorWidth();
 }
 
 struct WidthChanges : juce::ValueTree::Listener
@@ -189,7 +193,7 @@ TEST (EditorLayout, TheSidebarScrollsVerticallyOnly)
 TEST (EditorLayout, At650WideTheDesignSpaceScalesDownInPixels)
 {
     SonvexAudioProcessor processor;
-    processor.parameterTree.state.setProperty ("editorWidth", 650, nullptr);
+    processor.setSavedEditorWidth (650);
     SonvexAudioProcessorEditor editor (processor);
     ASSERT_EQ (editor.getWidth(), 650);
 
@@ -219,7 +223,7 @@ TEST (EditorLayout, OpensAtTheSavedWidthAndSavesItBack)
     {
         SonvexAudioProcessor processor;
         if (c.saved != 0)
-            processor.parameterTree.state.setProperty ("editorWidth", c.saved, nullptr);
+            processor.setSavedEditorWidth (c.saved);
 
         SonvexAudioProcessorEditor editor (processor);
         EXPECT_EQ (editor.getWidth(), c.width) << "saved " << c.saved;
@@ -231,7 +235,7 @@ TEST (EditorLayout, OpensAtTheSavedWidthAndSavesItBack)
 TEST (EditorLayout, ResizesAreSavedAndTheSavedWidthIsNotWrittenAgain)
 {
     SonvexAudioProcessor processor;
-    processor.parameterTree.state.setProperty ("editorWidth", 1000, nullptr);
+    processor.setSavedEditorWidth (1000);
     WidthChanges changes;
     processor.parameterTree.state.addListener (&changes);
 

@@ -50,9 +50,10 @@ void SonvexAudioProcessorEditor::resized()
 {
     applyScaleToChildren();
 
-    // Every settled size is stored, so the host reopens the window as the player left it.
-    if (widthPersistEnabled && processorRef.getSavedEditorWidth() != getWidth())
-        processorRef.parameterTree.state.setProperty ("editorWidth", getWidth(), nullptr);
+    // Every size is stored (the processor writes only a change), so the host reopens the window
+    // as the player left it.
+    if (widthPersistEnabled)
+        processorRef.setSavedEditorWidth (getWidth());
 
     sidebar.setBounds (0, 56, 296, 716);
     modeTabs.setBounds (718, 12, 190, 32);
