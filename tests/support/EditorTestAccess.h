@@ -79,4 +79,10 @@ struct EditorTestAccess
     }
 
     static juce::File makePadChordFile (E& e, int pad) { return e.makePadChordFile (pad); }
+
+    static void setDropHover (E& e, bool hover) { e.dropHover = hover; }
+    static juce::String badgeText (E& e) { return e.formatBadgeText(); }
+    static auto& noiseRingsImage (E& e) { return e.noiseRingsImage; }
+    static auto& titlePath (E& e) { return e.titlePath; }
+    static void blurNoiseRings (juce::Image& image) { E::blurNoiseRings (image); }
 };

@@ -101,9 +101,8 @@ juce::File snapshotFile (const juce::String& name)
     return juce::File (MELVARO_SNAPSHOT_DIR).getChildFile (name + ".png");
 }
 
-juce::Image writeSnapshot (juce::Component& component, const juce::String& name, float scale)
+void writeImage (const juce::Image& image, const juce::String& name)
 {
-    auto image = render (component, scale);
     auto file = snapshotFile (name);
     file.getParentDirectory().createDirectory();
     file.deleteFile();
@@ -111,6 +110,12 @@ juce::Image writeSnapshot (juce::Component& component, const juce::String& name,
     juce::FileOutputStream out (file);
     if (out.openedOk())
         juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+juce::Image writeSnapshot (juce::Component& component, const juce::String& name, float scale)
+{
+    auto image = render (component, scale);
+    writeImage (image, name);
     return image;
 }
 

@@ -54,6 +54,8 @@ juce::Image render (juce::Component& component, float scale = 1.0f);
 // Renders and writes <build>/snapshots/<name>.png; returns the image.
 juce::Image writeSnapshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
 juce::File snapshotFile (const juce::String& name);
+// Writes an image (a part of a render, say) as <build>/snapshots/<name>.png.
+void writeImage (const juce::Image& image, const juce::String& name);
 // Sets a component's size and paints it into an image of at least 1 x 1 pixels, so that sizes a
 // snapshot cannot show (0 wide, 0 high) still run its paint.
 juce::Image paintAtSize (juce::Component& component, int width, int height);

@@ -101,10 +101,15 @@ private:
     juce::String readoutHeaderText() const;
     bool statusShowing() const;
     void repaintMainArea();
+    void hideOnboardingAfterRestore();
+    void expireStatus();
+    juce::String keyAndScaleName() const;   // "Db Major": the key spelled for the scale, the scale's short name
 
     // Painting (Painting.cpp)
     void buildNoiseRingsImage();
     void buildTitlePath();
+    static void blurNoiseRings (juce::Image&);
+    juce::String formatBadgeText() const;
 
     // Control callbacks (Callbacks.cpp)
     void setParam (const char* id, float plainValue);
