@@ -143,6 +143,12 @@ region_hash() {
     import -window root -crop "${3}x${4}+${x}+${y}" +repage png:- 2> /dev/null | identify -format '%#' - 2> /dev/null
 }
 
+# The strongest red (0 to 1) in a region relative to the content origin.
+region_max_red() {
+    local x=$((content_x + $1)) y=$((content_y + $2))
+    import -window root -crop "${3}x${4}+${x}+${y}" +repage png:- 2> /dev/null | convert - -format '%[fx:maxima.r]' info: 2> /dev/null
+}
+
 # click X Y: one left click at a point relative to the content origin.
 click() {
     xdotool mousemove $((content_x + $1)) $((content_y + $2)) click 1

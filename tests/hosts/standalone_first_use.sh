@@ -35,6 +35,9 @@ PRESET_0_3=(650 254)
 MINI_PADS=(312 622 672 40)      # the orbit view's mini pads, over the melody keyboard
 ADD_PLANET=(932 95)             # "+ PLANET" chip (880, 79, 104, 32)
 PLANET_ROW=(312 672 672 34)     # the selected planet's label and chips
+# Right of the mini pads, where the normal view's melody panel has its pink outline and the orbit
+# view has only the window's background.
+MELODY_OUTLINE_EDGE=(985 630 6 30)
 START_BUTTON_AREA=(382 566 236 50)
 
 start_session
@@ -68,6 +71,9 @@ click_until_changed 07-preset-loaded "${PRESET_0_3[@]}" "${BROWSER_TITLE[@]}"
 
 step "ORBIT tab: the orbit view; a planet is added"
 click_until_changed 08-orbit-view "${TAB_ORBIT[@]}" "${MINI_PADS[@]}"
+red="$(region_max_red "${MELODY_OUTLINE_EDGE[@]}")"
+awk -v red="$red" 'BEGIN { exit !(red < 0.35) }' \
+    || fail "the orbit view still shows the normal view's melody panel outline (red $red at its edge)"
 click_until_changed 09-planet-added "${ADD_PLANET[@]}" "${PLANET_ROW[@]}"
 
 step "the close button quits the app and writes its settings"

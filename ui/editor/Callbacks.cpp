@@ -156,6 +156,10 @@ void SonvexAudioProcessorEditor::modeTabChanged (int tab)
     if (orbitView)
         syncOrbitControls();
     resized();
+
+    // The window's own surface differs between the views (the melody panel is drawn only in the
+    // normal view): repainting just the children's areas would leave its outline on screen.
+    repaint();
 }
 
 //==================================================================================================
