@@ -496,6 +496,7 @@ void SonvexAudioProcessor::publishLastChord()
     chord.count = std::min (block.playedChord.size(), (int) std::size (chord.notes));
     for (int i = 0; i < chord.count; ++i)
         chord.notes[i] = block.playedChord[i];
+    chord.slot = lastSlotIndex.load (std::memory_order_relaxed);
 
     lastChordRt = chord;
     lastChord.write (chord);

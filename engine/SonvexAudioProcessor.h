@@ -78,6 +78,7 @@ public:
     {
         int notes[12] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };   // -1 padded
         int count = 0;
+        int slot = -1;   // lastSlotIndex when the chord was played, so the two always belong together
     };
 
     struct LiveChordParams

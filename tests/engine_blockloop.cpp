@@ -691,6 +691,7 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     const int expectedChord[12] = { 62, 65, 69, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ (chord.notes[i], expectedChord[i]);
+    EXPECT_EQ (chord.slot, 1) << "the record carries the slot its chord came from";
 
     h.noteOff (h.now(), 50);
     h.runBlock();
