@@ -505,13 +505,16 @@ TEST (Orbit, PlanetsCommittedWhileBlocksRunArriveWhole)
             commits.fetch_add (1);
         }
     });
-    while (commits.load() == 0)
-        std::this_thread::yield();
-
     std::set<int> setsHeard;
     int torn = 0, notesPlayed = 0;
     for (int b = 0; b < NUM_BLOCKS; ++b)
     {
+        // However busy the machine, the writer keeps committing while the blocks run: every tenth
+        // block waits for a commit it has not seen yet.
+        if (b % 10 == 0)
+            for (const int seen = commits.load(); commits.load() == seen;)
+                std::this_thread::yield();
+
         h.clearOutput();
         h.runBlock();
 
