@@ -7,6 +7,7 @@
 #include <iterator>
 #include <cmath>
 
+// clang-format off
 const SeqPatternDef seqPatternDefs[NUM_SEQ_PATTERNS] = {
     { "Straight 8s",   { .9f, 0, .7f, 0, .85f, 0, .7f, 0, .9f, 0, .7f, 0, .85f, 0, .7f, 0 }, 0.55f },
     { "Four Floor",    { .95f, 0, 0, 0, .9f, 0, 0, 0, .95f, 0, 0, 0, .9f, 0, 0, 0 }, 0.6f },
@@ -17,6 +18,7 @@ const SeqPatternDef seqPatternDefs[NUM_SEQ_PATTERNS] = {
     { "Charleston",    { .95f, 0, 0, 0, 0, 0, .85f, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, 0.9f },
     { "Pulse 16s",     { .85f, .55f, .65f, .55f, .8f, .55f, .65f, .55f, .85f, .55f, .65f, .55f, .8f, .55f, .65f, .55f }, 0.45f },
 };
+// clang-format on
 
 namespace
 {

@@ -75,6 +75,7 @@ struct RefByID
     std::atomic<float>* ParameterRefs::*ref;
 };
 
+// clang-format off
 inline constexpr RefByID refsByID[] = {
     { ParamIDs::mode,        &ParameterRefs::mode },
     { ParamIDs::key,         &ParameterRefs::key },
@@ -101,6 +102,7 @@ inline constexpr RefByID refsByID[] = {
     { ParamIDs::orbitOn,     &ParameterRefs::orbitOn },
     { ParamIDs::orbitRate,   &ParameterRefs::orbitRate },
 };
+// clang-format on
 
 static_assert (std::size (refsByID) * sizeof (std::atomic<float>*) == sizeof (ParameterRefs),
                "every reference is looked up by an ID");

@@ -21,11 +21,13 @@ struct PresetFolder
     const char* extensions;    // ';'-separated, compared ignoring case
 };
 
+// clang-format off
 constexpr PresetFolder presetFolders[] = {
     { "Vantrel/Melvaro/Presets", ".mlvpreset;.odpreset;.sxpreset" },
     { "ZNTK/Sonvex/Presets",     ".sxpreset" },
     { "Vantrel/Oradel/Presets",  ".odpreset" },
 };
+// clang-format on
 
 constexpr const char* presetRootTags[] = { "MELVARO_PRESET", "ORADEL_PRESET", "SONVEX_PRESET" };
 

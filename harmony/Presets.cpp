@@ -13,6 +13,7 @@ constexpr const char* bankNames[] = {
 };
 
 // Ten per bank, in display order.
+// clang-format off
 constexpr const char* presetNames[] = {
     "Dusty Keys", "Tape Warm", "Rainy Window", "Late Night", "Cassette",   // Lo-Fi
     "Coffee Shop", "VHS Dreams", "Bedroom", "Dusk", "Study Session",
@@ -149,6 +150,7 @@ constexpr std::array<Entry, NUM_SLOTS> factoryEntries[] = {
     {{ { 50, 17 }, { 57, 17 }, { 47, 12 }, { 55, 7 }, { 54, 11 }, { 52, 17 }, { 49, 11 } }},   // Rooftop
     {{ { 48, 8 }, { 55, 17 }, { 45, 14 }, { 53, 9 }, { 52, 14 }, { 50, 17 }, { 58, 10 } }},   // Sunrise
 };
+// clang-format on
 
 constexpr int numBanks = 10;
 constexpr int presetsPerBank = 10;

@@ -244,6 +244,7 @@ TEST (Sequencer, PatternsPlayTheirStepsGatesAndVelocities)
         std::vector<int> velocities;
         int noteLength;
     };
+    // clang-format off
     const Case cases[] = {
         // Offbeats at 1/8 (12000 samples): steps 2, 6, 10 and 14 only, half a step long.
         { "offbeats", 2, 0, 100, { 24000, 72000, 120000, 168000 }, { 85, 85, 85, 85 }, 6000 },
@@ -255,6 +256,7 @@ TEST (Sequencer, PatternsPlayTheirStepsGatesAndVelocities)
           { 85, 55, 65, 55, 80, 55, 65, 55, 85, 55, 65, 55, 80, 55, 65, 55 }, 2700 },
         { "quiet chords stay audible", 6, 1, 1, { 0, 36000 }, { 1, 1 }, 5400 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -61,6 +61,7 @@ TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
 
     const double third = 2.0 / 3.0;
     const std::vector<int> ceg { 55, 48, 52 };   // unsorted on purpose: figures sort it
+    // clang-format off
     const Case cases[] = {
         { "C# up", ceg, 61, { { 48, 0, 0.6 }, { 52, third, 0.6 }, { 55, 2 * third, 0.6 } } },
         { "D# down", ceg, 63, { { 55, 0, 0.6 }, { 52, third, 0.6 }, { 48, 2 * third, 0.6 } } },
@@ -76,6 +77,7 @@ TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
             { 48, 1.5, 0.15 }, { 52, 1.5, 0.15 }, { 55, 1.5, 0.15 }, { 48, 1.75, 0.15 }, { 52, 1.75, 0.15 }, { 55, 1.75, 0.15 } } },
         { "an octave higher plays the same figure", ceg, 80, { { 48, 0, 0.4 }, { 55, 0.5, 0.4 }, { 52, 1.0, 0.4 }, { 55, 1.5, 0.4 } } },
     };
+    // clang-format on
 
     for (const int blockSize : { 1, 37, 512, 4096 })
     {
@@ -175,9 +177,11 @@ TEST (Figures, PressingTheKeyAgainReplacesItsFigure)
     for (const auto& e : ons)
         played.emplace_back (e.time, e.note(), e.velocity());
     const int64_t restart = nextBlockStart (h, again);
+    // clang-format off
     EXPECT_EQ (played, (std::vector<std::tuple<int64_t, int, int>> {
                            { 512, 48, 100 }, { 16512, 52, 100 },
                            { restart, 48, 80 }, { restart + 16000, 52, 80 }, { restart + 32000, 55, 80 } }));
+    // clang-format on
     EXPECT_TRUE (channelIsSilent (h, FIGURE_CHANNEL));
 }
 

@@ -100,6 +100,7 @@ struct ParameterRange
     bool continuous;   // 0..1 in steps of 0.01
 };
 
+// clang-format off
 constexpr ParameterRange parameterRanges[] = {
     { "mode", 0, 1, false },        { "key", 0, 11, false },
     { "scale", 0, MusicTheory::NUM_SCALES - 1, false },
@@ -115,6 +116,7 @@ constexpr ParameterRange parameterRanges[] = {
     { "seqPattern", 0, 7, false },  { "seqRate", 0, 1, false },
     { "orbitOn", 0, 1, false },     { "orbitRate", 0, 2, false },
 };
+// clang-format on
 
 // The voices that run by themselves are switched more often than the rest.
 constexpr const char* voiceSwitches[] = { "arpOn", "arpLatch", "seqOn", "orbitOn", "mode", "strumRate", "humanize" };
@@ -788,10 +790,12 @@ std::optional<std::string> checkSeed (uint32_t seed, int blocks)
 //==================================================================================================
 
 // Fixed seeds, so every run of the suite plays the same performances.
+// clang-format off
 constexpr uint32_t ciSeeds[] = { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                                  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32,
                                  33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
                                  49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64 };
+// clang-format on
 constexpr int ciBlocks = 1000;
 
 class NoStuckNotes : public ::testing::TestWithParam<uint32_t>

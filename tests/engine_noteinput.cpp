@@ -204,11 +204,13 @@ struct PresetsHarness : EngineHarness
     PresetsHarness()
     {
         setParam ("mode", MODE_CHORD_PRESETS);
+        // clang-format off
         std::vector<Presets::Chord> chords = {
             { "C", { 60, 64, 67 } },     { "Dm", { 62, 65, 69 } }, { "Em", { 64, 67, 71 } },
             { "F", { 65, 69, 72 } },     { "", {} },               { "Am", { 57, 60, 64 } },
             { "Hi", { 120, 125, 127 } },
         };
+        // clang-format on
         processor.setSlots (chords.data(), (int) chords.size(), "Test", false);
     }
 };

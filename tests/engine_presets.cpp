@@ -273,10 +273,12 @@ TEST_F (UserPresets, MissingFoldersGiveAnEmptyList)
 TEST_F (UserPresets, RootTagsAreComparedIgnoringCase)
 {
     struct Case { const char* root; bool loads; };
+    // clang-format off
     const Case cases[] = {
         { "MELVARO_PRESET", true }, { "melvaro_preset", true }, { "Oradel_Preset", true },
         { "SONVEX_PRESET", true },  { "MELVARO", false },       { "PRESET", false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -596,9 +598,11 @@ TEST_F (UserPresets, LoadingReportsWhetherThePresetLoaded)
 TEST_F (UserPresets, TheWriterSavesTheSlotsAsTheReaderReadsThem)
 {
     SonvexAudioProcessor p;
+    // clang-format off
     const std::vector<Presets::Chord> written = {
         { "Cmaj7", { 48, 52, 55, 59 } }, { "B\xc3\xb8" "7", { 50, 53, 57 } }, {}, {}, {}, {}, {},
     };
+    // clang-format on
     p.setSlots (written.data(), 7, "Custom", true);
 
     const auto file = mainFolder().getChildFile ("v2.0 Night Drive.mlvpreset");

@@ -299,6 +299,7 @@ TEST (Pads, InfoInChordPresetsMode)
         const char* roman;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "stored name kept", "C", { 60, 64, 67 }, 0, { 60, 64, 67 }, "C", "I" },
         { "moved down into G", "C", { 60, 64, 67 }, 7, { 55, 59, 62 }, "G", "I" },
@@ -313,6 +314,7 @@ TEST (Pads, InfoInChordPresetsMode)
         { "a word, not a chord: namer", "Custom", { 60, 64, 67 }, 3, { 63, 67, 70 }, "Eb", "I" },
         { "another word", "Chord", { 62, 65, 69 }, 0, { 62, 65, 69 }, "Dm", "ii" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -285,6 +285,7 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
     };
 
     struct Case { const char* what; std::string blob; bool accepted; };
+    // clang-format off
     const Case cases[] = {
         { "the saved state", blobOf (good), true },
         { "root in lower case", blobOf (lowerCase), true },
@@ -306,6 +307,7 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
         { "a text longer than any saved state", blobOf (padded (OutsideXml::maxInputBytes + 1)), false },
         { "an attribute given twice", blobOf (repeated), false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

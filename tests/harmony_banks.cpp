@@ -142,6 +142,7 @@ struct ExpectedNotes
 };
 
 // Presets whose voicings cover the close, spread, fourths and altered shapes.
+// clang-format off
 const ExpectedNotes expectedNotes[] = {
     { 0, 0, {{ { 48, 52, 55, 59, 62 }, { 50, 53, 57, 60, 64 }, { 52, 55, 59, 62 }, { 53, 57, 60, 64, 67 },
                { 55, 59, 62, 65, 69 }, { 57, 60, 64, 67, 71 }, { 58, 62, 65, 69 } }} },          // Dusty Keys
@@ -152,6 +153,7 @@ const ExpectedNotes expectedNotes[] = {
     { 7, 8, {{ { 45, 48, 52, 56 }, { 48, 51, 55 }, { 52, 56, 62, 65 }, { 53, 57, 60 },
                { 50, 53, 57, 59 }, { 56, 59, 62, 65 }, { 47, 54, 59 } }} },                      // Requiem
 };
+// clang-format on
 } // namespace
 
 TEST (FactoryBanks, BanksPresetsAndChordNamesInOrder)

@@ -106,6 +106,7 @@ TEST_F (MidiImport, GroupsNoteOnsIntoChords)
         NoteLists expected;
     };
 
+    // clang-format off
     const std::vector<Case> cases {
         { "a group is measured from its first note (window 120 at 480)", 480,
           { { { 0, 60 }, { 96, 64 }, { 192, 67 }, { 240, 72 } } },
@@ -143,6 +144,7 @@ TEST_F (MidiImport, GroupsNoteOnsIntoChords)
             { { 5, 64 }, { 960, 62 }, { 960, 65 }, { 1920, 71 } } },
           { { 60, 64 }, { 62, 65 }, { 67, 71 } } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -543,11 +543,13 @@ TEST_F (ChordEditor, TheCloseButtonAndClicksOutsideTheCardClose)
         float x, y;
         bool closes;
     };
+    // clang-format off
     const Case cases[] {
         { 0.0f, 0.0f, true },      { 229.0f, 300.0f, true },  { 770.0f, 300.0f, true },
         { 500.0f, 135.0f, true },  { 500.0f, 636.0f, true },  { 999.0f, 771.0f, true },
         { 230.0f, 136.0f, false }, { 769.0f, 635.0f, false }, { 500.0f, 250.0f, false },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         closeRequests = 0;

@@ -46,6 +46,7 @@ Events sentNotes (const std::vector<TimedEvent>& events)
 
 TEST_F (KeyboardFixture, NoteAtFindsKeysAndGaps)
 {
+    // clang-format off
     const struct
     {
         float x, y;
@@ -61,6 +62,7 @@ TEST_F (KeyboardFixture, NoteAtFindsKeysAndGaps)
         { 333.7f, 5.0f, 73 },  { 375.4f, 5.0f, 75 },  { 458.9f, 5.0f, 78 },  { 500.6f, 5.0f, 80 },
         { 542.3f, 5.0f, 82 },  { 542.3f, 70.0f, -1 }, { 520.0f, 70.0f, 81 },
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ (keyboard.noteAt ({ c.x, c.y }), c.note) << c.x << "," << c.y;
 

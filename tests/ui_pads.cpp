@@ -622,11 +622,13 @@ TEST (TakeChip, TextAndColourFollowTheTake)
         juce::Colour colour;
         int fillAlpha;
     };
+    // clang-format off
     const Case cases[] {
         { false, 0, "REC TAKE", od::gold, 0x14 },          { false, 1, "DRAG TAKE", od::gold, 0x14 },
         { true, 42, "REC 42", od::lavender, 0x29 },        { true, 0, "REC 0", od::lavender, 0x29 },
         { true, 65536, "TAKE FULL", od::lavender, 0x29 },  { false, 65536, "DRAG TAKE", od::gold, 0x14 },
     };
+    // clang-format on
 
     const juce::Rectangle<int> textArea (24, 5, 98, 24);
     for (const auto& c : cases)

@@ -194,6 +194,7 @@ TEST_F (PresetsBrowser, PaintsAVeilACardAndTheTitle)
 TEST_F (PresetsBrowser, AClickOutsideTheCardClosesAndOneInsideDoesNot)
 {
     struct Case { int x, y; bool closes; };
+    // clang-format off
     const Case cases[] = {
         { 179, 400, true }, { 180, 400, false },   // left edge
         { 819, 400, false }, { 820, 400, true },   // right edge
@@ -201,6 +202,7 @@ TEST_F (PresetsBrowser, AClickOutsideTheCardClosesAndOneInsideDoesNot)
         { 500, 695, false }, { 500, 696, true },   // bottom edge
         { 0, 0, true },     { 190, 120, false },   // a corner of the veil; the card beside the title
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -234,11 +236,13 @@ TEST_F (PresetsBrowser, ListsTheFactoryBanksInTwoColumns)
     EXPECT_EQ (content.headers[9].y, 3267);
 
     struct Case { int card; juce::Rectangle<int> bounds; juce::uint32 colour; };
+    // clang-format off
     const Case cases[] = {
         { 0, { 0, 20, 293, 58 }, 0xffef45a0 },     { 1, { 302, 20, 293, 58 }, 0xffe9b94d },
         { 2, { 0, 87, 293, 58 }, 0xffaa77d9 },     { 7, { 302, 221, 293, 58 }, 0xffef45a0 },
         { 10, { 0, 383, 293, 58 }, 0xfff5793a },   { 99, { 302, 3555, 293, 58 }, 0xffe9b94d },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         const auto& card = *content.cards[c.card];

@@ -42,11 +42,13 @@ struct ScaleDef
 };
 
 // The seven quick scales of the sidebar and the first-run moods.
+// clang-format off
 inline constexpr ScaleDef scaleDefs[] {
     { "Major", "Bright", 0 },     { "Minor", "Moody", 1 },     { "Dorian", "Soulful", 4 },
     { "Phrygian", "Dark", 5 },    { "Lydian", "Dreamy", 6 },   { "Mixolydian", "Groovy", 7 },
     { "Harm Minor", "Cinematic", 2 },
 };
+// clang-format on
 
 struct TypeDef
 {
