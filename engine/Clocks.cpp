@@ -53,7 +53,7 @@ int earliestDue (const List& list, int64_t blockStart, int pos, int end) noexcep
         earliest = std::min (earliest, entry.time - blockStart);
     return (int) std::clamp<int64_t> (earliest, pos, end);
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // Step lengths, read when called so a rate change takes effect at the next step.
@@ -105,8 +105,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
 
     // A grid step belongs to the window that holds its rounded start sample, so it lands on the
     // same sample however the host cuts its blocks.
-    auto findHostStep = [this, end] (StepClock& clock, int from)
-    {
+    auto findHostStep = [this, end] (StepClock& clock, int from) {
         for (;; ++clock.hostStep)
         {
             const double start = ((double) clock.hostStep * clock.stepBeats - block.ppq) * block.samplesPerBeat;
@@ -124,8 +123,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
         }
     };
 
-    auto startClock = [&] (bool running, double stepBeats, int64_t lastHostStep, int elapsed, int freeLength)
-    {
+    auto startClock = [&] (bool running, double stepBeats, int64_t lastHostStep, int elapsed, int freeLength) {
         StepClock clock;
         clock.hostSynced = block.hostSync;
         clock.stepBeats = stepBeats;
@@ -148,8 +146,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
     };
 
     // Moves a clock past the step it just played.
-    auto advance = [&] (StepClock& clock)
-    {
+    auto advance = [&] (StepClock& clock) {
         if (clock.hostSynced)
         {
             ++clock.hostStep;
@@ -168,10 +165,8 @@ void SonvexAudioProcessor::renderUpTo (int target)
     StepClock seqClock = startClock (seqPlays, block.p.seqBeatsPerStep, seq.lastHostStep, seq.elapsed,
                                      seqPlays && ! block.hostSync ? getSeqStepSamples() : 0);
 
-    auto sendDueNoteOffs = [this] (auto& list, int at)
-    {
-        list.removeIf ([this, at] (const ScheduledNoteOff& off)
-        {
+    auto sendDueNoteOffs = [this] (auto& list, int at) {
+        list.removeIf ([this, at] (const ScheduledNoteOff& off) {
             if (off.time - block.blockStart > at)
                 return false;
             if (isMidiNote (off.note))
@@ -187,17 +182,16 @@ void SonvexAudioProcessor::renderUpTo (int target)
     for (int pos = cursor;;)
     {
         const int at = std::min ({ arpClock.next, seqClock.next,
-                             nextFigureNoteDue (pos, end),
-                             earliestDue (strumQueue, block.blockStart, pos, end),
-                             earliestDue (seqNoteOffs, block.blockStart, pos, end),
-                             earliestDue (orbitNoteOffs, block.blockStart, pos, end) });
+                                   nextFigureNoteDue (pos, end),
+                                   earliestDue (strumQueue, block.blockStart, pos, end),
+                                   earliestDue (seqNoteOffs, block.blockStart, pos, end),
+                                   earliestDue (orbitNoteOffs, block.blockStart, pos, end) });
         if (at >= end)
             break;
 
         renderFiguresAt (at);
 
-        strumQueue.removeIf ([this, at] (const StrumEvent& event)
-        {
+        strumQueue.removeIf ([this, at] (const StrumEvent& event) {
             if (event.time - block.blockStart > at)
                 return false;
             if (isMidiNote (event.note))
@@ -332,8 +326,7 @@ void SonvexAudioProcessor::checkArpeggiatorStop()
     if (! arp.running)
         return;
 
-    const bool triggerHeld = std::any_of (heldChords.begin(), heldChords.end(), [this] (const HeldChord& held)
-    {
+    const bool triggerHeld = std::any_of (heldChords.begin(), heldChords.end(), [this] (const HeldChord& held) {
         return held.trigger == arp.triggerNote && held.channel == arp.triggerChannel;
     });
 

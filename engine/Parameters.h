@@ -33,7 +33,7 @@ inline constexpr const char* seqPattern = "seqPattern";
 inline constexpr const char* seqRate = "seqRate";
 inline constexpr const char* orbitOn = "orbitOn";
 inline constexpr const char* orbitRate = "orbitRate";
-} // namespace ParamIDs
+}   // namespace ParamIDs
 
 // Where each parameter's current value lives: read with relaxed loads on any thread (the host
 // writes them). The engine reads its block through these; the editor can read its controls' values.
@@ -109,7 +109,7 @@ static_assert (std::size (refsByID) * sizeof (std::atomic<float>*) == sizeof (Pa
 
 // Every reference of refsByID, looked up in the tree (which must hold all 24 parameters).
 ParameterRefs lookUpRefs (const juce::AudioProcessorValueTreeState& tree);
-} // namespace ParamIDs
+}   // namespace ParamIDs
 
 // Mode values of the `mode` parameter.
 inline constexpr int MODE_LIVE_SCALE = 0;

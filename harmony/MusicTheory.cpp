@@ -92,7 +92,7 @@ int writeFixedStack (int root, const int (&stack)[MAX_CHORD_INTERVALS], int coun
 
     return count;
 }
-} // namespace
+}   // namespace
 
 const ScaleDef& getScaleDef (ScaleType scale) noexcept
 {
@@ -283,4 +283,4 @@ int buildChordIntervals (ScaleType scale, int degree, ChordType type, int noteCo
             return writeStackedThirds (stacking, k, out);
     }
 }
-} // namespace MusicTheory
+}   // namespace MusicTheory

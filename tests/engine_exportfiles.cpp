@@ -34,11 +34,16 @@ protected:
     void SetUp() override { exportRoot().deleteRecursively(); }
     void TearDown() override { exportRoot().deleteRecursively(); }
 };
-} // namespace
+}   // namespace
 
 TEST_F (ExportFiles, DisplayNamesAreCleanedIntoFileNames)
 {
-    struct Case { const char* subFolder; std::string baseName; std::string cleaned; };
+    struct Case
+    {
+        const char* subFolder;
+        std::string baseName;
+        std::string cleaned;
+    };
     // clang-format off
     const Case cases[] = {
         { "Progressions", "Dusty Keys", "Dusty_Keys" },

@@ -17,7 +17,7 @@ namespace
 constexpr double SAMPLES_PER_BEAT = 24000.0;   // 120 BPM at 48 kHz
 constexpr int CHORD_CHANNEL = 1;
 constexpr int FIGURE_CHANNEL = 2;
-constexpr int CHORD_KEY = 48;                  // slot 0 in Chord Presets mode
+constexpr int CHORD_KEY = 48;   // slot 0 in Chord Presets mode
 
 struct Note
 {
@@ -47,7 +47,7 @@ bool channelIsSilent (const EngineHarness& h, int channel)
             return false;
     return true;
 }
-} // namespace
+}   // namespace
 
 TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
 {
@@ -56,7 +56,7 @@ TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
         const char* what;
         std::vector<int> chord;   // slot notes, in stored order
         int key;
-        std::vector<Note> notes;  // in playing order
+        std::vector<Note> notes;   // in playing order
     };
 
     const double third = 2.0 / 3.0;
@@ -105,8 +105,9 @@ TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
 
                 // Its note-off: lengths come from float beats, so one sample either way.
                 const int64_t due = figureStart + beatsToSamples (c.notes[i].start + c.notes[i].length);
-                auto off = std::find_if (offs.begin(), offs.end(), [&] (const TimedEvent& e)
-                                         { return e.note() == c.notes[i].note && std::abs (e.time - due) <= 1; });
+                auto off = std::find_if (offs.begin(), offs.end(), [&] (const TimedEvent& e) {
+                    return e.note() == c.notes[i].note && std::abs (e.time - due) <= 1;
+                });
                 ASSERT_NE (off, offs.end()) << "note-off of note " << i << " due at " << due;
                 offs.erase (off);
             }
@@ -158,9 +159,9 @@ TEST (Figures, PressingTheKeyAgainReplacesItsFigure)
 {
     EngineHarness h (48000.0, 512);
     holdChord (h, { 48, 52, 55 });
-    h.noteOn (300, 61, 100, FIGURE_CHANNEL);   // up: 48 at 512, 52 at 16512, 55 at 32512
-    const int64_t again = 20000;               // 52 sounds (until 512 + 30000)
-    h.noteOn (again, 61, 80, FIGURE_CHANNEL);  // no release between
+    h.noteOn (300, 61, 100, FIGURE_CHANNEL);    // up: 48 at 512, 52 at 16512, 55 at 32512
+    const int64_t again = 20000;                // 52 sounds (until 512 + 30000)
+    h.noteOn (again, 61, 80, FIGURE_CHANNEL);   // no release between
     h.noteOff (beatsToSamples (4.0), 61, FIGURE_CHANNEL);
     h.runUntil (beatsToSamples (5.0));
 
@@ -238,7 +239,7 @@ TEST (Figures, StabAfterTheChordsReleaseInTheSameBlockEnds)
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         EngineHarness h (48000.0, blockSize);
-        h.playHead.bpm = 480.0;                   // 6,000 samples a beat: stabs at 0, 4500, 9000 and 10,500
+        h.playHead.bpm = 480.0;   // 6,000 samples a beat: stabs at 0, 4500, 9000 and 10,500
         holdChord (h, { 48, 52, 55 });
         h.noteOn (300, 70, 100, CHORD_CHANNEL);
         const int64_t figureStart = nextBlockStart (h, 300);

@@ -37,7 +37,7 @@ const std::vector<std::string> scaleNames {
     "Tension / Outside (Altered)", "Classical Dark (Neapolitan Min)", "Cinematic (Neapolitan Maj)",
     "Persian / Eastern", "Happy / Bright (Penta Maj)", "Lo-Fi / Chill (Penta Min)", "Blues / Gritty",
     "Dreamy / Floaty (Whole Tone)", "Japanese / Zen (Hirajoshi)", "Japanese / Dark (In Sen)",
-    "Deep Blues / Moody (Min Blues)", "Gospel Blues (Maj Blues)",
+    "Deep Blues / Moody (Min Blues)", "Gospel Blues (Maj Blues)"
 };
 
 const std::vector<std::string> chordTypeNames { "Stacked 3rds", "Sus2", "Sus4", "Power (5th)", "Quartal (4ths)",
@@ -82,7 +82,7 @@ std::vector<std::string> toStrings (const juce::StringArray& names)
     return result;
 }
 
-} // namespace
+}   // namespace
 
 TEST (ProcessorShell, ParametersFollowTheTableInHostOrder)
 {

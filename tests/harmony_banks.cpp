@@ -154,7 +154,7 @@ const ExpectedNotes expectedNotes[] = {
                { 50, 53, 57, 59 }, { 56, 59, 62, 65 }, { 47, 54, 59 } }} },                      // Requiem
 };
 // clang-format on
-} // namespace
+}   // namespace
 
 TEST (FactoryBanks, BanksPresetsAndChordNamesInOrder)
 {
@@ -229,7 +229,7 @@ TEST (FactoryBanks, EveryChordNameConsistentWithItsNotes)
 
 TEST (ChordShapes, MakePresetBuildsEachEntry)
 {
-    const auto preset = Presets::makePreset ("x", {{ { 48, 7 }, { 48, 8 }, { 50, 12 }, { 50, 13 }, { 47, 0 }, { 57, 30 }, { -1, 0 } }});
+    const auto preset = Presets::makePreset ("x", { { { 48, 7 }, { 48, 8 }, { 50, 12 }, { 50, 13 }, { 47, 0 }, { 57, 30 }, { -1, 0 } } });
 
     EXPECT_EQ (preset.name, "x");
     EXPECT_EQ (preset.chords[0], (Presets::Chord { "Cmaj9", { 48, 52, 55, 59, 62 } }));

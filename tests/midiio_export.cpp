@@ -83,7 +83,7 @@ TEST_F (MidiExport, SingleTriadIsWrittenByteForByte)
         0x9D, 0x76, 0x80, 0x3C, 0x00,
         0x00, 0x40, 0x00,
         0x00, 0x43, 0x00,
-        0x00, 0xFF, 0x2F, 0x00,
+        0x00, 0xFF, 0x2F, 0x00
     };
     EXPECT_EQ (fileBytes (file), expected);
 }
@@ -207,4 +207,4 @@ TEST_F (MidiExport, ShortWriteFailsAndLeavesNoPartialFile)
     EXPECT_FALSE (fresh.exists());
     EXPECT_EQ (existing.loadFileAsString().toStdString(), "keep me");
 }
-} // namespace
+}   // namespace

@@ -179,8 +179,7 @@ TEST_F (MidiImport, UnusableFilesGiveNoChords)
     const auto chordFile = midiFileBytes ({ chordsAt ({ { 60, 64, 67 }, { 62, 65, 69 } }, 480) }, 480);
     ASSERT_EQ (notesOf (MidiIO::importChordsFromFile (fileWith (chordFile))).size(), 2u);
 
-    const auto withDivision = [&chordFile] (juce::uint8 high, juce::uint8 low)
-    {
+    const auto withDivision = [&chordFile] (juce::uint8 high, juce::uint8 low) {
         juce::MemoryBlock bytes (chordFile);
         bytes[12] = (char) high;
         bytes[13] = (char) low;
@@ -226,4 +225,4 @@ TEST_F (MidiImport, UnusableFilesGiveNoChords)
     EXPECT_TRUE (MidiIO::importChordsFromFile (folder).empty());
     EXPECT_TRUE (MidiIO::importChordsFromFile (juce::File()).empty());
 }
-} // namespace
+}   // namespace

@@ -49,7 +49,7 @@ struct Onboarding : ::testing::Test
     HostListener host;
     std::unique_ptr<OnboardingOverlay> overlay = std::make_unique<OnboardingOverlay> (processor);
 };
-} // namespace
+}   // namespace
 
 TEST_F (Onboarding, ChipsAndStartButtonSitInRowsCentredOnTheCard)
 {

@@ -59,7 +59,7 @@ struct TypeDef
 
 // The four chord-type chips.
 inline constexpr TypeDef typeDefs[] {
-    { "Triads", 0, 3 }, { "7ths", 0, 4 }, { "Sus4", 2, 3 }, { "Add9", 5, 4 },
+    { "Triads", 0, 3 }, { "7ths", 0, 4 }, { "Sus4", 2, 3 }, { "Add9", 5, 4 }
 };
 
 //==================================================================================================
@@ -93,4 +93,4 @@ void drawDiamond (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c
 
 // A string from UTF-8 bytes (the harmony code's chord names, the kit's non-ASCII literals).
 inline juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
-} // namespace od
+}   // namespace od
