@@ -46,7 +46,7 @@ void copyEvents (juce::MidiBuffer& destination, const juce::MidiBuffer& source)
     for (const auto metadata : source)
         destination.addEvent (metadata.data, metadata.numBytes, std::max (0, metadata.samplePosition));
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // The block, in its order of work
