@@ -162,10 +162,9 @@ void BM_ImportMidiNoteOnsWithoutNoteOffs (benchmark::State& state)
     state.counters["bytes"] = (double) bytes.getDataSize();
     file.deleteFile();
 }
-} // namespace
+}   // namespace
 
-BENCHMARK (BM_LoadStateWithReferences)->Arg (64 << 10)->Arg ((1 << 20) - 512)->Arg (10 << 20)
-    ->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadStateWithReferences)->Arg (64 << 10)->Arg ((1 << 20) - 512)->Arg (10 << 20)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadStateWithUnknownAttributes)->Arg (10000)->Arg (100000)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveAfterUnknownAttributes)->Arg (10000)->Arg (100000)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadPresetWithManyNotes)->Arg (10000)->Arg (100000)->Arg (2500000)->UseManualTime()->Unit (benchmark::kMillisecond);

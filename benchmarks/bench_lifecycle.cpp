@@ -100,7 +100,7 @@ void BM_RestoreState (benchmark::State& state)
     }
     state.counters["bytes"] = (double) data.getSize();
 }
-} // namespace
+}   // namespace
 
 BENCHMARK (BM_Construct)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveState)->UseManualTime()->Unit (benchmark::kMicrosecond);

@@ -8,9 +8,9 @@
 
 namespace
 {
-constexpr int64_t BEAT = 24000;            // samples per beat at 120 BPM, 48 kHz
-constexpr int64_t MS = 48;                 // samples per millisecond
-constexpr double WARM_UP_SECONDS = 2.0;    // long enough for every clock and figure to be running
+constexpr int64_t BEAT = 24000;           // samples per beat at 120 BPM, 48 kHz
+constexpr int64_t MS = 48;                // samples per millisecond
+constexpr double WARM_UP_SECONDS = 2.0;   // long enough for every clock and figure to be running
 
 void noInput (BenchHost&) {}
 
@@ -54,7 +54,7 @@ void startArpeggiatorOverSequencer (BenchHost& h)
     holdKey (h, 41);
 
     h.setParam (ParamIDs::arpOn, 1.0f);
-    h.setParam (ParamIDs::arpRate, 3.0f);      // 1/32
+    h.setParam (ParamIDs::arpRate, 3.0f);   // 1/32
     h.setParam (ParamIDs::arpOctaves, 3.0f);
     h.setParam (ParamIDs::arpPattern, 2.0f);   // up and down
 }
@@ -221,7 +221,7 @@ void blockSizes (benchmark::internal::Benchmark* b)
 {
     b->ArgName ("block")->Arg (64)->Arg (512)->Arg (2048)->UseManualTime()->Unit (benchmark::kMicrosecond);
 }
-} // namespace
+}   // namespace
 
 BENCHMARK (BM_Idle)->Apply (blockSizes);
 BENCHMARK (BM_ChordHeld)->Apply (blockSizes);
@@ -230,5 +230,9 @@ BENCHMARK (BM_ArpeggiatorAndSequencer)->Apply (blockSizes);
 BENCHMARK (BM_Orbit)->Apply (blockSizes);
 BENCHMARK (BM_EverythingFlood)->Apply (blockSizes);
 BENCHMARK (BM_NotesPerBlock)
-    ->ArgName ("notes")->RangeMultiplier (4)->Range (4, 256)
-    ->UseManualTime()->Unit (benchmark::kMicrosecond)->Complexity (benchmark::oN);
+    ->ArgName ("notes")
+    ->RangeMultiplier (4)
+    ->Range (4, 256)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond)
+    ->Complexity (benchmark::oN);

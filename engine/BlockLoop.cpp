@@ -46,7 +46,7 @@ void copyEvents (juce::MidiBuffer& destination, const juce::MidiBuffer& source)
     for (const auto metadata : source)
         destination.addEvent (metadata.data, metadata.numBytes, std::max (0, metadata.samplePosition));
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // The block, in its order of work
@@ -496,6 +496,7 @@ void SonvexAudioProcessor::publishLastChord()
     chord.count = std::min (block.playedChord.size(), (int) std::size (chord.notes));
     for (int i = 0; i < chord.count; ++i)
         chord.notes[i] = block.playedChord[i];
+    chord.slot = lastSlotIndex.load (std::memory_order_relaxed);
 
     lastChordRt = chord;
     lastChord.write (chord);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <cmath>
 
+// clang-format off
 const SeqPatternDef seqPatternDefs[NUM_SEQ_PATTERNS] = {
     { "Straight 8s",   { .9f, 0, .7f, 0, .85f, 0, .7f, 0, .9f, 0, .7f, 0, .85f, 0, .7f, 0 }, 0.55f },
     { "Four Floor",    { .95f, 0, 0, 0, .9f, 0, 0, 0, .95f, 0, 0, 0, .9f, 0, 0, 0 }, 0.6f },
@@ -17,6 +18,7 @@ const SeqPatternDef seqPatternDefs[NUM_SEQ_PATTERNS] = {
     { "Charleston",    { .95f, 0, 0, 0, 0, 0, .85f, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, 0.9f },
     { "Pulse 16s",     { .85f, .55f, .65f, .55f, .8f, .55f, .65f, .55f, .85f, .55f, .65f, .55f, .8f, .55f, .65f, .55f }, 0.45f },
 };
+// clang-format on
 
 namespace
 {
@@ -51,7 +53,7 @@ int earliestDue (const List& list, int64_t blockStart, int pos, int end) noexcep
         earliest = std::min (earliest, entry.time - blockStart);
     return (int) std::clamp<int64_t> (earliest, pos, end);
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // Step lengths, read when called so a rate change takes effect at the next step.
@@ -103,8 +105,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
 
     // A grid step belongs to the window that holds its rounded start sample, so it lands on the
     // same sample however the host cuts its blocks.
-    auto findHostStep = [this, end] (StepClock& clock, int from)
-    {
+    auto findHostStep = [this, end] (StepClock& clock, int from) {
         for (;; ++clock.hostStep)
         {
             const double start = ((double) clock.hostStep * clock.stepBeats - block.ppq) * block.samplesPerBeat;
@@ -122,8 +123,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
         }
     };
 
-    auto startClock = [&] (bool running, double stepBeats, int64_t lastHostStep, int elapsed, int freeLength)
-    {
+    auto startClock = [&] (bool running, double stepBeats, int64_t lastHostStep, int elapsed, int freeLength) {
         StepClock clock;
         clock.hostSynced = block.hostSync;
         clock.stepBeats = stepBeats;
@@ -146,8 +146,7 @@ void SonvexAudioProcessor::renderUpTo (int target)
     };
 
     // Moves a clock past the step it just played.
-    auto advance = [&] (StepClock& clock)
-    {
+    auto advance = [&] (StepClock& clock) {
         if (clock.hostSynced)
         {
             ++clock.hostStep;
@@ -166,10 +165,8 @@ void SonvexAudioProcessor::renderUpTo (int target)
     StepClock seqClock = startClock (seqPlays, block.p.seqBeatsPerStep, seq.lastHostStep, seq.elapsed,
                                      seqPlays && ! block.hostSync ? getSeqStepSamples() : 0);
 
-    auto sendDueNoteOffs = [this] (auto& list, int at)
-    {
-        list.removeIf ([this, at] (const ScheduledNoteOff& off)
-        {
+    auto sendDueNoteOffs = [this] (auto& list, int at) {
+        list.removeIf ([this, at] (const ScheduledNoteOff& off) {
             if (off.time - block.blockStart > at)
                 return false;
             if (isMidiNote (off.note))
@@ -185,17 +182,16 @@ void SonvexAudioProcessor::renderUpTo (int target)
     for (int pos = cursor;;)
     {
         const int at = std::min ({ arpClock.next, seqClock.next,
-                             nextFigureNoteDue (pos, end),
-                             earliestDue (strumQueue, block.blockStart, pos, end),
-                             earliestDue (seqNoteOffs, block.blockStart, pos, end),
-                             earliestDue (orbitNoteOffs, block.blockStart, pos, end) });
+                                   nextFigureNoteDue (pos, end),
+                                   earliestDue (strumQueue, block.blockStart, pos, end),
+                                   earliestDue (seqNoteOffs, block.blockStart, pos, end),
+                                   earliestDue (orbitNoteOffs, block.blockStart, pos, end) });
         if (at >= end)
             break;
 
         renderFiguresAt (at);
 
-        strumQueue.removeIf ([this, at] (const StrumEvent& event)
-        {
+        strumQueue.removeIf ([this, at] (const StrumEvent& event) {
             if (event.time - block.blockStart > at)
                 return false;
             if (isMidiNote (event.note))
@@ -330,8 +326,7 @@ void SonvexAudioProcessor::checkArpeggiatorStop()
     if (! arp.running)
         return;
 
-    const bool triggerHeld = std::any_of (heldChords.begin(), heldChords.end(), [this] (const HeldChord& held)
-    {
+    const bool triggerHeld = std::any_of (heldChords.begin(), heldChords.end(), [this] (const HeldChord& held) {
         return held.trigger == arp.triggerNote && held.channel == arp.triggerChannel;
     });
 

@@ -17,11 +17,11 @@ constexpr bool isMidiNote (int note) noexcept
 // A chord held by a key, from its note-on to its note-off.
 struct HeldChord
 {
-    int trigger = -1;     // the key
+    int trigger = -1;   // the key
     int channel = 1;
     int notes[16] {};
     int count = 0;
-    int slot = -1;        // -1 when the chord is not a slot's
+    int slot = -1;   // -1 when the chord is not a slot's
     // True when the chord sounded its notes itself (strum or spread); false when it was handed to
     // the arpeggiator or the sequencer, which then own and release what they play.
     bool soundsOwnNotes = true;
@@ -43,7 +43,7 @@ struct StrumEvent
     int note = 0;
     int channel = 1;
     uint8_t velocity = 0;
-    int64_t time = 0;     // absolute sample time
+    int64_t time = 0;   // absolute sample time
     int trigger = -1;
 };
 
@@ -51,7 +51,7 @@ struct ScheduledNoteOff
 {
     int note = 0;
     int channel = 1;
-    int64_t time = 0;     // absolute sample time
+    int64_t time = 0;   // absolute sample time
 };
 
 // A note-off to send at the start of the next block (after prepareToPlay).
@@ -72,8 +72,8 @@ struct ArpState
     uint8_t velocity = 100;
     int index = 0;
     int direction = 1;
-    int elapsed = 0;        // samples since the last free-running step, at the render cursor
-    int current = -1;       // the note now sounding
+    int elapsed = 0;    // samples since the last free-running step, at the render cursor
+    int current = -1;   // the note now sounding
     bool running = false;
     int triggerNote = -1;
     int triggerChannel = -1;
@@ -90,15 +90,15 @@ struct SeqState
     int triggerNote = -1;
     int triggerChannel = -1;
     int elapsed = 0;
-    int step = 0;           // 0..15, the next free-running step
+    int step = 0;   // 0..15, the next free-running step
     int64_t lastHostStep = noHostStep;
 };
 
 struct SeqPatternDef
 {
     const char* name;
-    float steps[16];        // 0 = rest, otherwise a velocity factor
-    float gate;             // note length as a fraction of a step
+    float steps[16];   // 0 = rest, otherwise a velocity factor
+    float gate;        // note length as a fraction of a step
 };
 
 constexpr int NUM_SEQ_PATTERNS = 8;
@@ -114,7 +114,7 @@ struct PatternEvent
 struct PatternOff
 {
     int note = 0;
-    int time = 0;           // samples from the figure's start
+    int time = 0;   // samples from the figure's start
 };
 
 struct ActivePattern
@@ -124,9 +124,9 @@ struct ActivePattern
     int trigger = -1;
     int channel = 1;
     uint8_t velocity = 0;
-    int elapsed = 0;        // samples from the figure's start to the block's start; negative in the
-                            // block that started it, as it sounds from the next block on
-    int next = 0;           // index of the next event to play
+    int elapsed = 0;   // samples from the figure's start to the block's start; negative in the
+                       // block that started it, as it sounds from the next block on
+    int next = 0;      // index of the next event to play
     PatternOff offs[64] {};
     int offCount = 0;
     bool finished = false;
@@ -134,8 +134,8 @@ struct ActivePattern
 
 struct SynthVoice
 {
-    int note = -1;          // -1 when free
-    float phase = 0.0f;     // cycles, 0..1
+    int note = -1;        // -1 when free
+    float phase = 0.0f;   // cycles, 0..1
     float gain = 0.0f;
 };
 

@@ -12,7 +12,7 @@ juce::String cleanExportName (const juce::String& displayName)
                     .replace ("/", " on ");
     return juce::File::createLegalFileName (name).trim().replace (" ", "_");
 }
-} // namespace
+}   // namespace
 
 juce::File SonvexAudioProcessor::makeUniqueExportFile (const juce::String& subFolder, const juce::String& baseName)
 {

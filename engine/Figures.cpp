@@ -63,7 +63,7 @@ void buildFigureEvents (ActivePattern& figure, int key, const int* s, int n) noe
             break;
     }
 }
-} // namespace
+}   // namespace
 
 void SonvexAudioProcessor::startFigure (int key, int channel, int velocity, int pos)
 {

@@ -15,11 +15,27 @@ public:
     bool empty() const noexcept { return count == 0; }
     bool full() const noexcept { return count >= Capacity; }
 
-    T& operator[] (int i) noexcept { assert (i >= 0 && i < count); return items[i]; }
-    const T& operator[] (int i) const noexcept { assert (i >= 0 && i < count); return items[i]; }
+    T& operator[] (int i) noexcept
+    {
+        assert (i >= 0 && i < count);
+        return items[i];
+    }
+    const T& operator[] (int i) const noexcept
+    {
+        assert (i >= 0 && i < count);
+        return items[i];
+    }
 
-    T& back() noexcept { assert (count > 0); return items[count - 1]; }
-    const T& back() const noexcept { assert (count > 0); return items[count - 1]; }
+    T& back() noexcept
+    {
+        assert (count > 0);
+        return items[count - 1];
+    }
+    const T& back() const noexcept
+    {
+        assert (count > 0);
+        return items[count - 1];
+    }
 
     T* begin() noexcept { return items; }
     T* end() noexcept { return items + count; }

@@ -12,7 +12,12 @@ constexpr int MELODY_LOWEST_KEY = 60;
 constexpr int PRESET_KEYS_LOWEST = 48;
 
 // Chord Presets keys 48..59 by pitch class: the slot a white key plays, or what a black key does.
-enum PresetKeyAction { presetPreviousKey = -1, presetNextKey = -2, replayLastChordKey = -3 };
+enum PresetKeyAction
+{
+    presetPreviousKey = -1,
+    presetNextKey = -2,
+    replayLastChordKey = -3
+};
 constexpr int presetKeyActions[12] = { 0, presetPreviousKey, 1, presetNextKey, 2, 3,
                                        replayLastChordKey, 4, replayLastChordKey, 5, replayLastChordKey, 6 };
 
@@ -91,7 +96,7 @@ int nearestChordTone (int note, uint16_t mask) noexcept
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // Pure helpers

@@ -41,7 +41,7 @@ constexpr double CROSSING_TOLERANCE = 1e-9;
 constexpr double MIN_NOTE_SECONDS = 0.03;
 constexpr int ORBIT_CHANNEL = 1;
 constexpr int ORBIT_TRIGGER = -1;   // no key: no chord release takes an orbit note from the strum queue
-} // namespace
+}   // namespace
 
 void SonvexAudioProcessor::processOrbit()
 {
@@ -114,7 +114,7 @@ void SonvexAudioProcessor::processOrbit()
         // A degree beyond the pool wraps into the next octave up.
         const int64_t degree = rt.degree[i];
         const int64_t note = 12 * (int64_t) rt.octSign[i] + (degree >= 0 ? 12 * (degree / poolCount) : 0)
-                           + orbitPool[(int) (((degree % poolCount) + poolCount) % poolCount)];
+                             + orbitPool[(int) (((degree % poolCount) + poolCount) % poolCount)];
         if (note < 0 || note > 127)
             continue;
 

@@ -10,16 +10,16 @@ namespace Orbital
 struct Planet
 {
     bool active = false;
-    int degree = 0;     // scale or chord degree; any integer (wraps into higher octaves)
-    int ring = 3;       // 0..5, index into PERIODS_BEATS
-    float phase = 0.0f; // fraction of a revolution
-    float vel = 0.8f;   // 0..1
-    int oct = 0;        // octave shift; only its sign is played
+    int degree = 0;       // scale or chord degree; any integer (wraps into higher octaves)
+    int ring = 3;         // 0..5, index into PERIODS_BEATS
+    float phase = 0.0f;   // fraction of a revolution
+    float vel = 0.8f;     // 0..1
+    int oct = 0;          // octave shift; only its sign is played
 
     bool operator== (const Planet& o) const
     {
         return active == o.active && degree == o.degree && ring == o.ring && phase == o.phase
-            && vel == o.vel && oct == o.oct;
+               && vel == o.vel && oct == o.oct;
     }
 };
 
@@ -43,4 +43,4 @@ inline const char* ringLabel (int ring) noexcept
     static constexpr const char* labels[NUM_RINGS] = { "1/16", "1/8", "1/8.", "1/4", "1/2", "1 bar" };
     return labels[clampRing (ring)];
 }
-} // namespace Orbital
+}   // namespace Orbital

@@ -19,7 +19,7 @@ struct NamedReference
 };
 
 constexpr NamedReference namedReferences[] = {
-    { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' },
+    { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' }, { "lt;", '<' }, { "gt;", '>' }
 };
 
 bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -297,7 +297,7 @@ private:
         return true;
     }
 };
-} // namespace
+}   // namespace
 
 namespace OutsideXml
 {
@@ -364,4 +364,4 @@ std::optional<Element> parse (const juce::String& text)
 {
     return Reader (text.toRawUTF8()).document();
 }
-} // namespace OutsideXml
+}   // namespace OutsideXml

@@ -39,4 +39,4 @@ bool isUtf8 (const char* bytes, size_t size);
 // attributes (each name once per element), text, comments, CDATA, the five named and the numeric
 // character references, nested at most 64 deep. Whatever follows the root element is ignored.
 std::optional<Element> parse (const juce::String& text);
-} // namespace OutsideXml
+}   // namespace OutsideXml

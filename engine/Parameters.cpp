@@ -30,7 +30,7 @@ juce::StringArray seqPatternNames()
         names.add (pattern.name);
     return names;
 }
-} // namespace
+}   // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout SonvexAudioProcessor::createParameterLayout()
 {

@@ -33,7 +33,7 @@ inline constexpr const char* seqPattern = "seqPattern";
 inline constexpr const char* seqRate = "seqRate";
 inline constexpr const char* orbitOn = "orbitOn";
 inline constexpr const char* orbitRate = "orbitRate";
-} // namespace ParamIDs
+}   // namespace ParamIDs
 
 // Where each parameter's current value lives: read with relaxed loads on any thread (the host
 // writes them). The engine reads its block through these; the editor can read its controls' values.
@@ -75,6 +75,7 @@ struct RefByID
     std::atomic<float>* ParameterRefs::*ref;
 };
 
+// clang-format off
 inline constexpr RefByID refsByID[] = {
     { ParamIDs::mode,        &ParameterRefs::mode },
     { ParamIDs::key,         &ParameterRefs::key },
@@ -101,13 +102,14 @@ inline constexpr RefByID refsByID[] = {
     { ParamIDs::orbitOn,     &ParameterRefs::orbitOn },
     { ParamIDs::orbitRate,   &ParameterRefs::orbitRate },
 };
+// clang-format on
 
 static_assert (std::size (refsByID) * sizeof (std::atomic<float>*) == sizeof (ParameterRefs),
                "every reference is looked up by an ID");
 
 // Every reference of refsByID, looked up in the tree (which must hold all 24 parameters).
 ParameterRefs lookUpRefs (const juce::AudioProcessorValueTreeState& tree);
-} // namespace ParamIDs
+}   // namespace ParamIDs
 
 // Mode values of the `mode` parameter.
 inline constexpr int MODE_LIVE_SCALE = 0;

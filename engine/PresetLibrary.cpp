@@ -17,15 +17,17 @@ namespace
 // the two folders of earlier products are read only for their own.
 struct PresetFolder
 {
-    const char* path;          // under the user application-data folder
-    const char* extensions;    // ';'-separated, compared ignoring case
+    const char* path;         // under the user application-data folder
+    const char* extensions;   // ';'-separated, compared ignoring case
 };
 
+// clang-format off
 constexpr PresetFolder presetFolders[] = {
     { "Vantrel/Melvaro/Presets", ".mlvpreset;.odpreset;.sxpreset" },
     { "ZNTK/Sonvex/Presets",     ".sxpreset" },
     { "Vantrel/Oradel/Presets",  ".odpreset" },
 };
+// clang-format on
 
 constexpr const char* presetRootTags[] = { "MELVARO_PRESET", "ORADEL_PRESET", "SONVEX_PRESET" };
 
@@ -98,8 +100,9 @@ juce::String readPresetText (const juce::File& file)
     auto size = block.getSize();
     if (size == 0)
         return {};
-    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
-                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+    if (size >= 2
+        && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+            || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
         return juce::String::createStringFromData (bytes, (int) size);
 
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
@@ -125,7 +128,7 @@ int wrapStep (int position, int delta, int count)
     const auto n = (int64_t) count;
     return (int) ((((int64_t) position + delta) % n + n) % n);
 }
-} // namespace
+}   // namespace
 
 std::vector<int> SonvexAudioProcessor::parseStoredNotes (const juce::String& text)
 {

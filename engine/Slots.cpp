@@ -45,7 +45,7 @@ void dropUnstorableNotes (std::vector<int>& notes)
     notes.erase (std::remove_if (notes.begin(), notes.end(), [] (int note) { return ! isStorableNote (note); }),
                  notes.end());
 }
-} // namespace
+}   // namespace
 
 int SonvexAudioProcessor::slotOffset (int key, int chordOctave) noexcept
 {

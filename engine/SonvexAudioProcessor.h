@@ -78,6 +78,7 @@ public:
     {
         int notes[12] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };   // -1 padded
         int count = 0;
+        int slot = -1;   // lastSlotIndex when the chord was played, so the two always belong together
     };
 
     struct LiveChordParams
@@ -124,7 +125,7 @@ public:
         int ring[Orbital::NUM_PLANETS];      // 0..5
         int octSign[Orbital::NUM_PLANETS];   // -1, 0, +1
         float phaseFrac[Orbital::NUM_PLANETS];
-        float vel[Orbital::NUM_PLANETS];     // 0.05..1
+        float vel[Orbital::NUM_PLANETS];   // 0.05..1
     };
 
     // Runs only inside the standalone application (an idle timer; the standalone wrapper opens
@@ -161,11 +162,11 @@ public:
     // Thread-crossing fields
 
     // Published by the audio thread once per block, polled by the editor (relaxed).
-    std::atomic<uint64_t> soundingNoteMask[2];          // bit n: output note n sounds
-    std::atomic<uint16_t> heldSlotMask { 0 };           // bit i: a chord of slot i is held
+    std::atomic<uint64_t> soundingNoteMask[2];   // bit n: output note n sounds
+    std::atomic<uint16_t> heldSlotMask { 0 };    // bit i: a chord of slot i is held
     std::atomic<int> lastSlotIndex { -1 };
-    std::atomic<double> engineBpm { 120.0 };            // also the tempo of the editor's exports
-    std::atomic<double> orbitPosition { 0.0 };          // orbit time at the end of the last block
+    std::atomic<double> engineBpm { 120.0 };     // also the tempo of the editor's exports
+    std::atomic<double> orbitPosition { 0.0 };   // orbit time at the end of the last block
 
     // The last chord played, written by the audio thread as one record (see lastChord below);
     // readLastChord never sees a mix of two chords.
@@ -331,7 +332,7 @@ private:
     static int readInt (const std::atomic<float>* p) noexcept { return (int) readRaw (p); }
     static bool readSwitch (const std::atomic<float>* p) noexcept { return readRaw (p) > 0.5f; }
     BlockParams readBlockParams() const;
-    static double getArpStepPpq (int arpRate) noexcept;   // beats per step of 1/8, 1/16, 1/16T, 1/32
+    static double getArpStepPpq (int arpRate) noexcept;     // beats per step of 1/8, 1/16, 1/16T, 1/32
     static double seqBeatsPerStep (int seqRate) noexcept;   // 1/8, 1/16
 
     //==============================================================================================
@@ -351,7 +352,7 @@ private:
     void publishHeldSlots();
     void publishLastChord();
     void queueNoteOffsForCountedNotes();   // every (channel, note) with a count, for the next block
-    void clearEngineLists();   // held chords, melody, strum, note-off lists, figures, clocks, counts
+    void clearEngineLists();               // held chords, melody, strum, note-off lists, figures, clocks, counts
     bool pushInjectedNote (const InjectedNote& entry, int minFree);
 
     void sendOutput (const void* bytes, int numBytes, int pos);

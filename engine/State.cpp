@@ -35,7 +35,7 @@ const juce::Identifier vel ("vel");
 const juce::Identifier oct ("oct");
 const juce::Identifier id ("id");
 const juce::Identifier value ("value");
-} // namespace ids
+}   // namespace ids
 
 // The text of a host blob ("VC2!", the text's length as 32 bits little-endian, the text, a closing
 // 0), which ends at its first zero byte as the framework reads it, or nothing when the blob is not
@@ -269,7 +269,7 @@ void screenParameterValues (juce::ValueTree& state)
             child.setProperty (ids::value, readable, nullptr);
     }
 }
-} // namespace
+}   // namespace
 
 void SonvexAudioProcessor::writeSlotsToState()
 {

@@ -15,7 +15,7 @@ TemporaryHome& scratch()
     static TemporaryHome home;
     return home;
 }
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -62,4 +62,4 @@ void requireSlotsSane (SonvexAudioProcessor& processor)
             require (rows.slotNotesRt[s][i] == notes[(size_t) i], "the audio thread's copy of the notes");
     }
 }
-} // namespace FuzzSupport
+}   // namespace FuzzSupport

@@ -30,4 +30,4 @@ void writeFile (const juce::File& file, const uint8_t* data, size_t size);
 // What every loader promises about the slots: stored notes 1..127, and the audio thread's copy
 // holding the first 12 notes of each slot.
 void requireSlotsSane (SonvexAudioProcessor& processor);
-} // namespace FuzzSupport
+}   // namespace FuzzSupport

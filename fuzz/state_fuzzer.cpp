@@ -153,7 +153,7 @@ void play (EngineHarness& harness)
                                   "note-ons on channel 1 with a velocity");
     FuzzSupport::require (harness.soundingNotes().empty(), "no note left sounding after all notes off");
 }
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

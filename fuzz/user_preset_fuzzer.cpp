@@ -65,7 +65,7 @@ void requireSlotsKeepTheirPromises (P& p)
         FuzzSupport::require (slot.getProperty ("notes").toString() == P::formatStoredNotes (chord.notes), "the saved slot notes");
     }
 }
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

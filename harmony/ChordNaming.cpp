@@ -16,7 +16,7 @@ bool isPitchLetter (char c) noexcept
 {
     return c >= 'A' && c <= 'G';
 }
-} // namespace
+}   // namespace
 
 std::string pitchClassName (int pitchClass, bool useFlats)
 {
@@ -265,4 +265,4 @@ std::string transposeChordName (const std::string& name, int shift, bool useFlat
 
     return newRoot + suffix;
 }
-} // namespace Presets
+}   // namespace Presets

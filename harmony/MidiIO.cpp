@@ -45,7 +45,7 @@ bool appendCompletely (const juce::File& file, const juce::MemoryBlock& bytes)
 
     return complete;
 }
-} // namespace
+}   // namespace
 
 bool writeTrackToFile (const juce::MidiMessageSequence& events, double bpm, const juce::File& file)
 {
@@ -185,4 +185,4 @@ std::vector<Presets::Chord> importChordsFromFile (const juce::File& file)
 
     return chords;
 }
-} // namespace MidiIO
+}   // namespace MidiIO

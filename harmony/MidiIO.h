@@ -23,4 +23,4 @@ bool exportProgressionToFile (const std::array<Presets::Chord, Presets::NUM_SLOT
 
 // Up to seven named chords from the note-ons of a MIDI file; empty when unreadable or chordless.
 std::vector<Presets::Chord> importChordsFromFile (const juce::File& file);
-} // namespace MidiIO
+}   // namespace MidiIO

@@ -92,7 +92,7 @@ int writeFixedStack (int root, const int (&stack)[MAX_CHORD_INTERVALS], int coun
 
     return count;
 }
-} // namespace
+}   // namespace
 
 const ScaleDef& getScaleDef (ScaleType scale) noexcept
 {
@@ -132,6 +132,7 @@ const ScaleDef& getScaleDef (ScaleType scale) noexcept
 ScaleType chordScaleParent (ScaleType scale) noexcept
 {
     // Pentatonic, blues, Japanese and bebop scales borrow their chords from a seven-note scale.
+    // clang-format off
     static constexpr ScaleType parents[NUM_SCALES] = {
         0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
         7,                                  // 11 Bebop dominant: Mixolydian
@@ -145,6 +146,7 @@ ScaleType chordScaleParent (ScaleType scale) noexcept
         1,                                  // 25 Minor blues: Natural minor
         0,                                  // 26 Major blues: Major
     };
+    // clang-format on
 
     return parents[isValidScale (scale) ? scale : 0];
 }
@@ -281,4 +283,4 @@ int buildChordIntervals (ScaleType scale, int degree, ChordType type, int noteCo
             return writeStackedThirds (stacking, k, out);
     }
 }
-} // namespace MusicTheory
+}   // namespace MusicTheory

@@ -61,4 +61,4 @@ const char* getChordTypeName (ChordType type) noexcept;
 // intervals), strictly ascending. Writes at most MAX_CHORD_INTERVALS values and returns how many;
 // returns 0 for a degree outside the scale.
 int buildChordIntervals (ScaleType scale, int degree, ChordType type, int noteCount, int* out) noexcept;
-} // namespace MusicTheory
+}   // namespace MusicTheory

@@ -13,6 +13,7 @@ constexpr const char* bankNames[] = {
 };
 
 // Ten per bank, in display order.
+// clang-format off
 constexpr const char* presetNames[] = {
     "Dusty Keys", "Tape Warm", "Rainy Window", "Late Night", "Cassette",   // Lo-Fi
     "Coffee Shop", "VHS Dreams", "Bedroom", "Dusk", "Study Session",
@@ -149,6 +150,7 @@ constexpr std::array<Entry, NUM_SLOTS> factoryEntries[] = {
     {{ { 50, 17 }, { 57, 17 }, { 47, 12 }, { 55, 7 }, { 54, 11 }, { 52, 17 }, { 49, 11 } }},   // Rooftop
     {{ { 48, 8 }, { 55, 17 }, { 45, 14 }, { 53, 9 }, { 52, 14 }, { 50, 17 }, { 58, 10 } }},   // Sunrise
 };
+// clang-format on
 
 constexpr int numBanks = 10;
 constexpr int presetsPerBank = 10;
@@ -193,43 +195,43 @@ std::vector<Bank> buildFactoryBanks()
 
     return banks;
 }
-} // namespace
+}   // namespace
 
 const Shape& shape (ShapeId id)
 {
-    static const std::array<Shape, NUM_SHAPES> shapes {{
-        { "", { 0, 4, 7 } },                    // 0
-        { "m", { 0, 3, 7 } },                   // 1
-        { "dim", { 0, 3, 6 } },                 // 2
-        { "sus2", { 0, 2, 7 } },                // 3
-        { "sus4", { 0, 5, 7 } },                // 4
-        { "5", { 0, 7, 12 } },                  // 5
-        { "maj7", { 0, 4, 7, 11 } },            // 6
-        { "maj9", { 0, 4, 7, 11, 14 } },        // 7: close voicing
-        { "maj9", { 0, 7, 11, 14, 16 } },       // 8: root, fifth, seventh, ninth, third an octave up
-        { "6/9", { 0, 4, 7, 9, 14 } },          // 9
-        { "maj7#11", { 0, 4, 11, 14, 18 } },    // 10
-        { "m7", { 0, 3, 7, 10 } },              // 11
-        { "m9", { 0, 3, 7, 10, 14 } },          // 12: close voicing
-        { "m9", { 0, 7, 10, 14, 15 } },         // 13: root, fifth, seventh, ninth, minor third an octave up
-        { "m11", { 0, 5, 10, 15, 19 } },        // 14: fourths from the root, fifth an octave up
-        { "m6", { 0, 3, 7, 9 } },               // 15
-        { "m(add9)", { 0, 3, 7, 14 } },         // 16
-        { "add9", { 0, 4, 7, 14 } },            // 17
-        { "7", { 0, 4, 7, 10 } },               // 18
-        { "9", { 0, 4, 7, 10, 14 } },           // 19
-        { "13", { 0, 4, 10, 14, 21 } },         // 20
-        { "7#9", { 0, 4, 10, 15 } },            // 21
-        { "7sus4", { 0, 5, 7, 10 } },           // 22
-        { "13sus", { 0, 5, 10, 14, 21 } },      // 23
-        { "6", { 0, 4, 7, 9 } },                // 24
-        { "m7b5", { 0, 3, 6, 10 } },            // 25
-        { "dim7", { 0, 3, 6, 9 } },             // 26
-        { "7b9", { 0, 4, 10, 13 } },            // 27
-        { "7#5", { 0, 4, 8, 10 } },             // 28
-        { "m(maj7)", { 0, 3, 7, 11 } },         // 29
-        { "m6/9", { 0, 3, 7, 9, 14 } },         // 30: no factory preset uses it
-    }};
+    static const std::array<Shape, NUM_SHAPES> shapes { {
+        { "", { 0, 4, 7 } },                   // 0
+        { "m", { 0, 3, 7 } },                  // 1
+        { "dim", { 0, 3, 6 } },                // 2
+        { "sus2", { 0, 2, 7 } },               // 3
+        { "sus4", { 0, 5, 7 } },               // 4
+        { "5", { 0, 7, 12 } },                 // 5
+        { "maj7", { 0, 4, 7, 11 } },           // 6
+        { "maj9", { 0, 4, 7, 11, 14 } },       // 7: close voicing
+        { "maj9", { 0, 7, 11, 14, 16 } },      // 8: root, fifth, seventh, ninth, third an octave up
+        { "6/9", { 0, 4, 7, 9, 14 } },         // 9
+        { "maj7#11", { 0, 4, 11, 14, 18 } },   // 10
+        { "m7", { 0, 3, 7, 10 } },             // 11
+        { "m9", { 0, 3, 7, 10, 14 } },         // 12: close voicing
+        { "m9", { 0, 7, 10, 14, 15 } },        // 13: root, fifth, seventh, ninth, minor third an octave up
+        { "m11", { 0, 5, 10, 15, 19 } },       // 14: fourths from the root, fifth an octave up
+        { "m6", { 0, 3, 7, 9 } },              // 15
+        { "m(add9)", { 0, 3, 7, 14 } },        // 16
+        { "add9", { 0, 4, 7, 14 } },           // 17
+        { "7", { 0, 4, 7, 10 } },              // 18
+        { "9", { 0, 4, 7, 10, 14 } },          // 19
+        { "13", { 0, 4, 10, 14, 21 } },        // 20
+        { "7#9", { 0, 4, 10, 15 } },           // 21
+        { "7sus4", { 0, 5, 7, 10 } },          // 22
+        { "13sus", { 0, 5, 10, 14, 21 } },     // 23
+        { "6", { 0, 4, 7, 9 } },               // 24
+        { "m7b5", { 0, 3, 6, 10 } },           // 25
+        { "dim7", { 0, 3, 6, 9 } },            // 26
+        { "7b9", { 0, 4, 10, 13 } },           // 27
+        { "7#5", { 0, 4, 8, 10 } },            // 28
+        { "m(maj7)", { 0, 3, 7, 11 } },        // 29
+        { "m6/9", { 0, 3, 7, 9, 14 } },        // 30: no factory preset uses it
+    } };
 
     return shapes[(size_t) id];
 }
@@ -250,4 +252,4 @@ const std::vector<Bank>& getFactoryBanks()
     static const std::vector<Bank> banks = buildFactoryBanks();
     return banks;
 }
-} // namespace Presets
+}   // namespace Presets

@@ -83,4 +83,4 @@ std::string romanNumeral (int root, int key, const std::vector<int>& notes);
 
 // Moves a chord name (its root, and a slash bass that ends the name) by `shift` semitones.
 std::string transposeChordName (const std::string& name, int shift, bool useFlats);
-} // namespace Presets
+}   // namespace Presets

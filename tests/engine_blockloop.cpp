@@ -78,7 +78,7 @@ bool noteBit (const SonvexAudioProcessor& p, int note)
 {
     return (p.soundingNoteMask[note >> 6].load() >> (note & 63)) & 1u;
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // Play head
@@ -234,8 +234,11 @@ TEST (BlockLoop, InjectedNotesFollowTheHostsEventsAtTheBlockStart)
     h.runBlock();
 
     const std::vector<Out> expected {
-        { 0, 'n', 1, 40, 100 }, { 0, 'n', 1, 41, 101 }, { 0, 'n', 1, 42, 101 },
-        { 0, 'n', 1, 43, 101 }, { 100, 'n', 1, 44, 90 },
+        { 0, 'n', 1, 40, 100 },
+        { 0, 'n', 1, 41, 101 },
+        { 0, 'n', 1, 42, 101 },
+        { 0, 'n', 1, 43, 101 },
+        { 100, 'n', 1, 44, 90 },
     };
     EXPECT_EQ (outputOf (h), expected);
 
@@ -322,7 +325,7 @@ TEST (BlockLoop, SharedNoteGetsOneNoteOffWhenItsLastHolderLetsGo)
 {
     EngineHarness h;
     h.processor.injectDirectNoteOn (40, 0.8f);   // the chord editor's audition ...
-    h.noteOn (10, 40);                            // ... and a key passing through
+    h.noteOn (10, 40);                           // ... and a key passing through
     h.noteOff (100, 40);
     h.runBlock();
     EXPECT_EQ (countOf (h, 'n', 40), 2);
@@ -382,8 +385,8 @@ TEST (BlockLoop, ChordAndMelodyShareANote)
 {
     EngineHarness h;
     setSlots (h.processor);
-    h.noteOn (0, 48);     // slot 0: C E G
-    h.noteOn (10, 64);    // melody E, also a chord note
+    h.noteOn (0, 48);    // slot 0: C E G
+    h.noteOn (10, 64);   // melody E, also a chord note
     h.noteOff (100, 48);
     h.runBlock();
 
@@ -412,8 +415,8 @@ TEST (BlockLoop, AllNotesOffControllerSilencesEveryChannelMidBlock)
         h.processor.injectDirectNoteOn (60, 0.8f);
         h.noteOn (10, 40);
         h.noteOn (20, 41, 100, 3);
-        h.noteOn (30, 48);         // slot 0: C E G, C shared with the audition
-        h.noteOn (40, 72);         // a melody note
+        h.noteOn (30, 48);   // slot 0: C E G, C shared with the audition
+        h.noteOn (40, 72);   // a melody note
         h.controller (200, controller, 0, 5);
         h.noteOn (300, 42, 100, 2);
         h.runBlock();
@@ -424,8 +427,13 @@ TEST (BlockLoop, AllNotesOffControllerSilencesEveryChannelMidBlock)
                 afterReset.push_back (e);
 
         const std::vector<Out> expected {
-            { 200, 'f', 1, 40, 0 }, { 200, 'f', 1, 60, 0 }, { 200, 'f', 1, 64, 0 }, { 200, 'f', 1, 67, 0 },
-            { 200, 'f', 1, 72, 0 }, { 200, 'f', 3, 41, 0 }, { 200, 'c', 5, controller, 0 },
+            { 200, 'f', 1, 40, 0 },
+            { 200, 'f', 1, 60, 0 },
+            { 200, 'f', 1, 64, 0 },
+            { 200, 'f', 1, 67, 0 },
+            { 200, 'f', 1, 72, 0 },
+            { 200, 'f', 3, 41, 0 },
+            { 200, 'c', 5, controller, 0 },
             { 300, 'n', 2, 42, 100 },
         };
         EXPECT_EQ (afterReset, expected);
@@ -514,7 +522,7 @@ TEST (BlockLoop, OutputIsLaidOutAsMidiBufferWouldLayItOut)
         pos = random.nextInt (6) == 0 ? random.nextInt (pos + 1) : pos + random.nextInt (3);
         const juce::uint8 sysex[] = { 1, 2, 3, (juce::uint8) i };
         const auto message = random.nextInt (8) == 0 ? juce::MidiMessage::createSysExMessage (sysex, 4)
-                           : random.nextBool()       ? juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) 90)
+                             : random.nextBool()     ? juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) 90)
                                                      : juce::MidiMessage::programChange (1, i % 128);
         Access::sendOutput (p, message, pos);
         expected.addEvent (message, pos);
@@ -560,8 +568,13 @@ TEST (BlockLoop, PrepareToPlayAndReleaseResourcesSendNoteOffsOfSoundingNotesInTh
         h.clearOutput();
         h.runBlock();
         const auto start = h.now() - 512;
-        const std::vector<Out> sent { { start, 'f', 1, 40, 0 }, { start, 'f', 1, 60, 0 }, { start, 'f', 1, 64, 0 },
-                                      { start, 'f', 1, 67, 0 }, { start, 'f', 3, 41, 0 } };
+        const std::vector<Out> sent {
+            { start, 'f', 1, 40, 0 },
+            { start, 'f', 1, 60, 0 },
+            { start, 'f', 1, 64, 0 },
+            { start, 'f', 1, 67, 0 },
+            { start, 'f', 3, 41, 0 },
+        };
         EXPECT_EQ (outputOf (h), sent);
         EXPECT_TRUE (Access::pendingNoteOffs (p).empty());
 
@@ -678,10 +691,10 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     setSlots (h.processor);
     auto& p = h.processor;
 
-    h.noteOn (0, 48);    // slot 0: C E G
-    h.noteOn (0, 50);    // slot 1: D F A
-    h.noteOn (0, 72);    // melody C, in the upper word of the mask
-    h.noteOn (0, 30);    // passes through: lit in its own block only
+    h.noteOn (0, 48);   // slot 0: C E G
+    h.noteOn (0, 50);   // slot 1: D F A
+    h.noteOn (0, 72);   // melody C, in the upper word of the mask
+    h.noteOn (0, 30);   // passes through: lit in its own block only
     h.runBlock();
     for (const int note : { 60, 64, 67, 62, 65, 69, 72, 30 })
         EXPECT_TRUE (noteBit (p, note)) << note;
@@ -691,6 +704,7 @@ TEST (BlockLoop, PublishesSoundingNotesHeldSlotsAndTheLastChord)
     const int expectedChord[12] = { 62, 65, 69, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ (chord.notes[i], expectedChord[i]);
+    EXPECT_EQ (chord.slot, 1) << "the record carries the slot its chord came from";
 
     h.noteOff (h.now(), 50);
     h.runBlock();

@@ -43,14 +43,21 @@ void playHostFromStart (EngineHarness& h, double bpm = 120.0)
     h.playHead.ppq = 0.0;
     h.playHead.playing = true;
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // Step lengths
 
 TEST (ClockStepLengths, FollowRateTempoAndSampleRateWhenAsked)
 {
-    struct Case { double sampleRate; double bpm; int rate; int arpSamples; int seqSamples; };
+    struct Case
+    {
+        double sampleRate;
+        double bpm;
+        int rate;
+        int arpSamples;
+        int seqSamples;
+    };
     const Case cases[] = {
         { 48000.0, 120.0, 0, 12000, 12000 },
         { 48000.0, 120.0, 1, 6000, 6000 },
@@ -75,9 +82,19 @@ TEST (ClockStepLengths, FollowRateTempoAndSampleRateWhenAsked)
 
 TEST (ClockStepLengths, StrumDelayIsUpToNinetyMillisecondsPerNote)
 {
-    struct Case { double sampleRate; float strumRate; int samples; };
-    const Case cases[] = { { 48000.0, 1.0f, 4320 }, { 48000.0, 0.5f, 2160 }, { 48000.0, 0.75f, 3240 },
-                           { 44100.0, 0.25f, 992 }, { 48000.0, 0.0f, 0 } };
+    struct Case
+    {
+        double sampleRate;
+        float strumRate;
+        int samples;
+    };
+    const Case cases[] = {
+        { 48000.0, 1.0f, 4320 },
+        { 48000.0, 0.5f, 2160 },
+        { 48000.0, 0.75f, 3240 },
+        { 44100.0, 0.25f, 992 },
+        { 48000.0, 0.0f, 0 },
+    };
 
     for (const auto& c : cases)
     {
@@ -114,8 +131,20 @@ TEST (Arpeggiator, FreeRunningStepsLandOnTheirSampleAcrossBlocks)
 
 TEST (Arpeggiator, PlaysItsPoolInTheOrderOfItsDirection)
 {
-    enum { up, down, upDown };   // the fourth, Random, is tested on its own
-    struct Case { const char* name; int direction; int octaves; int key; std::vector<int> expected; };
+    enum
+    {
+        up,
+        down,
+        upDown   // the fourth, Random, is tested on its own
+    };
+    struct Case
+    {
+        const char* name;
+        int direction;
+        int octaves;
+        int key;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
         { "up", up, 1, 48, { 60, 64, 67, 60, 64, 67, 60 } },
         { "down starts on the top", down, 1, 48, { 67, 64, 60, 67, 64, 60 } },
@@ -244,6 +273,7 @@ TEST (Sequencer, PatternsPlayTheirStepsGatesAndVelocities)
         std::vector<int> velocities;
         int noteLength;
     };
+    // clang-format off
     const Case cases[] = {
         // Offbeats at 1/8 (12000 samples): steps 2, 6, 10 and 14 only, half a step long.
         { "offbeats", 2, 0, 100, { 24000, 72000, 120000, 168000 }, { 85, 85, 85, 85 }, 6000 },
@@ -255,6 +285,7 @@ TEST (Sequencer, PatternsPlayTheirStepsGatesAndVelocities)
           { 85, 55, 65, 55, 80, 55, 65, 55, 85, 55, 65, 55, 80, 55, 65, 55 }, 2700 },
         { "quiet chords stay audible", 6, 1, 1, { 0, 36000 }, { 1, 1 }, 5400 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -363,7 +394,12 @@ TEST (Sequencer, SwitchingItOffSendsItsPendingNoteOffsAtTheNextBlock)
 
 TEST (HostSync, ArpeggiatorStepsFollowTheHostGrid)
 {
-    struct Case { const char* name; int64_t strike; std::vector<int64_t> onTimes; };
+    struct Case
+    {
+        const char* name;
+        int64_t strike;
+        std::vector<int64_t> onTimes;
+    };
     const Case cases[] = {
         { "struck mid-step", 1000, { 1000, 6000, 12000 } },
         { "struck just before a step", 5999, { 5999, 6000, 12000 } },
@@ -566,7 +602,7 @@ std::vector<RawEvent> runScenario (const Scenario& s, int blockSize)
             events.emplace_back (e.time, e.message.getRawData()[0], e.message.getRawData()[1], e.message.getRawData()[2]);
     return events;
 }
-} // namespace
+}   // namespace
 
 TEST (ClockTiming, OutputIsTheSameWhateverTheBlockSize)
 {
@@ -646,7 +682,12 @@ TEST (RenderCursor, SendsOrbitNoteOffsOnTheirSampleAndOverdueOnesAtOnce)
 
 TEST (ClockNotes, ReleasedKeysLeaveNothingSounding)
 {
-    struct Case { const char* name; std::vector<std::pair<const char*, float>> params; bool hostPlaying; };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> params;
+        bool hostPlaying;
+    };
     const Case cases[] = {
         { "arpeggiator", { { "arpOn", 1 }, { "arpOctaves", 2 } }, false },
         { "arpeggiator on the host grid", { { "arpOn", 1 }, { "arpRate", 3 } }, true },
@@ -693,7 +734,7 @@ TEST (ClockNotes, ReleasingAnEarlierChordLeavesTheMelodyNoteSounding)
 
         h.noteOn (0, 48);
         h.noteOn (10000, 50);
-        h.noteOn (20000, 62);    // melody 62
+        h.noteOn (20000, 62);   // melody 62
         h.noteOff (30000, 48);
         h.runUntil (50000);
 

@@ -34,11 +34,17 @@ protected:
     void SetUp() override { exportRoot().deleteRecursively(); }
     void TearDown() override { exportRoot().deleteRecursively(); }
 };
-} // namespace
+}   // namespace
 
 TEST_F (ExportFiles, DisplayNamesAreCleanedIntoFileNames)
 {
-    struct Case { const char* subFolder; std::string baseName; std::string cleaned; };
+    struct Case
+    {
+        const char* subFolder;
+        std::string baseName;
+        std::string cleaned;
+    };
+    // clang-format off
     const Case cases[] = {
         { "Progressions", "Dusty Keys", "Dusty_Keys" },
         { "Chords", "C#m7/G#", "Csharpm7_on_Gsharp" },
@@ -51,6 +57,7 @@ TEST_F (ExportFiles, DisplayNamesAreCleanedIntoFileNames)
         { "Chords", " " + std::string (127, 'y') + "  z", std::string (127, 'y') },   // cut, then trimmed
         { "Chords", "C\xc2\xb0" "7", "C\xc2\xb0" "7" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

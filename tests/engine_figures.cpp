@@ -17,7 +17,7 @@ namespace
 constexpr double SAMPLES_PER_BEAT = 24000.0;   // 120 BPM at 48 kHz
 constexpr int CHORD_CHANNEL = 1;
 constexpr int FIGURE_CHANNEL = 2;
-constexpr int CHORD_KEY = 48;                  // slot 0 in Chord Presets mode
+constexpr int CHORD_KEY = 48;   // slot 0 in Chord Presets mode
 
 struct Note
 {
@@ -47,7 +47,7 @@ bool channelIsSilent (const EngineHarness& h, int channel)
             return false;
     return true;
 }
-} // namespace
+}   // namespace
 
 TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
 {
@@ -56,11 +56,12 @@ TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
         const char* what;
         std::vector<int> chord;   // slot notes, in stored order
         int key;
-        std::vector<Note> notes;  // in playing order
+        std::vector<Note> notes;   // in playing order
     };
 
     const double third = 2.0 / 3.0;
     const std::vector<int> ceg { 55, 48, 52 };   // unsorted on purpose: figures sort it
+    // clang-format off
     const Case cases[] = {
         { "C# up", ceg, 61, { { 48, 0, 0.6 }, { 52, third, 0.6 }, { 55, 2 * third, 0.6 } } },
         { "D# down", ceg, 63, { { 55, 0, 0.6 }, { 52, third, 0.6 }, { 48, 2 * third, 0.6 } } },
@@ -76,6 +77,7 @@ TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
             { 48, 1.5, 0.15 }, { 52, 1.5, 0.15 }, { 55, 1.5, 0.15 }, { 48, 1.75, 0.15 }, { 52, 1.75, 0.15 }, { 55, 1.75, 0.15 } } },
         { "an octave higher plays the same figure", ceg, 80, { { 48, 0, 0.4 }, { 55, 0.5, 0.4 }, { 52, 1.0, 0.4 }, { 55, 1.5, 0.4 } } },
     };
+    // clang-format on
 
     for (const int blockSize : { 1, 37, 512, 4096 })
     {
@@ -103,8 +105,9 @@ TEST (Figures, ShapesOverTheHeldChordAtEveryBlockSize)
 
                 // Its note-off: lengths come from float beats, so one sample either way.
                 const int64_t due = figureStart + beatsToSamples (c.notes[i].start + c.notes[i].length);
-                auto off = std::find_if (offs.begin(), offs.end(), [&] (const TimedEvent& e)
-                                         { return e.note() == c.notes[i].note && std::abs (e.time - due) <= 1; });
+                auto off = std::find_if (offs.begin(), offs.end(), [&] (const TimedEvent& e) {
+                    return e.note() == c.notes[i].note && std::abs (e.time - due) <= 1;
+                });
                 ASSERT_NE (off, offs.end()) << "note-off of note " << i << " due at " << due;
                 offs.erase (off);
             }
@@ -156,9 +159,9 @@ TEST (Figures, PressingTheKeyAgainReplacesItsFigure)
 {
     EngineHarness h (48000.0, 512);
     holdChord (h, { 48, 52, 55 });
-    h.noteOn (300, 61, 100, FIGURE_CHANNEL);   // up: 48 at 512, 52 at 16512, 55 at 32512
-    const int64_t again = 20000;               // 52 sounds (until 512 + 30000)
-    h.noteOn (again, 61, 80, FIGURE_CHANNEL);  // no release between
+    h.noteOn (300, 61, 100, FIGURE_CHANNEL);    // up: 48 at 512, 52 at 16512, 55 at 32512
+    const int64_t again = 20000;                // 52 sounds (until 512 + 30000)
+    h.noteOn (again, 61, 80, FIGURE_CHANNEL);   // no release between
     h.noteOff (beatsToSamples (4.0), 61, FIGURE_CHANNEL);
     h.runUntil (beatsToSamples (5.0));
 
@@ -175,9 +178,11 @@ TEST (Figures, PressingTheKeyAgainReplacesItsFigure)
     for (const auto& e : ons)
         played.emplace_back (e.time, e.note(), e.velocity());
     const int64_t restart = nextBlockStart (h, again);
+    // clang-format off
     EXPECT_EQ (played, (std::vector<std::tuple<int64_t, int, int>> {
                            { 512, 48, 100 }, { 16512, 52, 100 },
                            { restart, 48, 80 }, { restart + 16000, 52, 80 }, { restart + 32000, 55, 80 } }));
+    // clang-format on
     EXPECT_TRUE (channelIsSilent (h, FIGURE_CHANNEL));
 }
 
@@ -234,7 +239,7 @@ TEST (Figures, StabAfterTheChordsReleaseInTheSameBlockEnds)
     {
         SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
         EngineHarness h (48000.0, blockSize);
-        h.playHead.bpm = 480.0;                   // 6,000 samples a beat: stabs at 0, 4500, 9000 and 10,500
+        h.playHead.bpm = 480.0;   // 6,000 samples a beat: stabs at 0, 4500, 9000 and 10,500
         holdChord (h, { 48, 52, 55 });
         h.noteOn (300, 70, 100, CHORD_CHANNEL);
         const int64_t figureStart = nextBlockStart (h, 300);

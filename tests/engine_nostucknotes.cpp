@@ -63,11 +63,11 @@ enum class Op
     controller,    // channel, value: 120 or 123, offset
     padOn,         // note: an engine note from the screen (pads, melody keyboard)
     padOff,
-    directOn,      // note: a direct note from the screen (the chord editor's audition)
+    directOn,   // note: a direct note from the screen (the chord editor's audition)
     directOff,
-    param,         // id, amount
-    tempo,         // amount: bpm, 0 for none
-    start,         // amount: ppq where the host starts
+    param,   // id, amount
+    tempo,   // amount: bpm, 0 for none
+    start,   // amount: ppq where the host starts
     stop,
     locate,        // amount: ppq the host jumps to (backwards: a loop)
     timeline,      // value: what the play head gives (see Timeline)
@@ -79,7 +79,13 @@ enum class Op
     preview,       // value: 0/1
 };
 
-enum Timeline { withPpq, withoutPpq, ppqNaN, noPosition };
+enum Timeline
+{
+    withPpq,
+    withoutPpq,
+    ppqNaN,
+    noPosition
+};
 
 struct Step
 {
@@ -100,6 +106,7 @@ struct ParameterRange
     bool continuous;   // 0..1 in steps of 0.01
 };
 
+// clang-format off
 constexpr ParameterRange parameterRanges[] = {
     { "mode", 0, 1, false },        { "key", 0, 11, false },
     { "scale", 0, MusicTheory::NUM_SCALES - 1, false },
@@ -115,6 +122,7 @@ constexpr ParameterRange parameterRanges[] = {
     { "seqPattern", 0, 7, false },  { "seqRate", 0, 1, false },
     { "orbitOn", 0, 1, false },     { "orbitRate", 0, 2, false },
 };
+// clang-format on
 
 // The voices that run by themselves are switched more often than the rest.
 constexpr const char* voiceSwitches[] = { "arpOn", "arpLatch", "seqOn", "orbitOn", "mode", "strumRate", "humanize" };
@@ -263,9 +271,12 @@ private:
     {
         constexpr int usual[] = { 32, 64, 128, 256, 441, 480, 512, 1024, 2048 };
         const int r = dice.below (100);
-        if (r < 40) return usual[dice.below ((int) std::size (usual))];
-        if (r < 70) return dice.between (1, 4096);
-        if (r < 85) return dice.between (1, 32);
+        if (r < 40)
+            return usual[dice.below ((int) std::size (usual))];
+        if (r < 70)
+            return dice.between (1, 4096);
+        if (r < 85)
+            return dice.between (1, 32);
         return dice.between (2048, 4096);
     }
 
@@ -280,8 +291,10 @@ private:
     int key()
     {
         const int r = dice.below (100);
-        if (r < 15) return dice.chance (0.2) ? dice.between (0, 47) : dice.between (30, 47);
-        if (r < 55) return dice.between (48, 59);
+        if (r < 15)
+            return dice.chance (0.2) ? dice.between (0, 47) : dice.between (30, 47);
+        if (r < 55)
+            return dice.between (48, 59);
 
         const bool black = r >= 80;
         const int highest = dice.chance (0.85) ? 96 : 127;
@@ -400,8 +413,7 @@ private:
         }
 
         // Some keys are struck, some played, some held for seconds.
-        auto press = [&] (int ch, int k)
-        {
+        auto press = [&] (int ch, int k) {
             constexpr double releaseChances[] = { 0.5, 0.15, 0.05, 0.01 };
             events.push_back ({ Op::hostNoteOn, ch, k, dice.between (1, 127) });
             hostHeld.push_back ({ ch, k, releaseChances[dice.below ((int) std::size (releaseChances))] });
@@ -539,8 +551,7 @@ private:
     {
         auto& p = h->processor;
         auto& head = h->playHead;
-        auto hostTime = [&]
-        {
+        auto hostTime = [&] {
             lastHostTime = std::max (h->now() + s.offset, lastHostTime);   // kept in order when steps are dropped
             return lastHostTime;
         };
@@ -657,8 +668,8 @@ private:
     {
         auto& p = h->processor;
         return Access::strumQueue (p).empty() && Access::seqNoteOffs (p).empty() && Access::orbitNoteOffs (p).empty()
-            && Access::figures (p).empty() && Access::pendingNoteOffs (p).empty() && ! Access::arp (p).running
-            && ! Access::seq (p).active && h->now() > lastHostTime;
+               && Access::figures (p).empty() && Access::pendingNoteOffs (p).empty() && ! Access::arp (p).running
+               && ! Access::seq (p).active && h->now() > lastHostTime;
     }
 
     Verdict finalCheck()
@@ -718,7 +729,7 @@ private:
     std::unique_ptr<EngineHarness> h;
 
     int hostHeld[NUM_CHANNELS][NUM_NOTES] {};
-    int padsHeld[NUM_NOTES + 1] {};     // + 1: a direct note of 128 is sent too, and ignored
+    int padsHeld[NUM_NOTES + 1] {};   // + 1: a direct note of 128 is sent too, and ignored
     int directHeld[NUM_NOTES + 1] {};
     int64_t lastHostTime = 0;
 
@@ -788,10 +799,12 @@ std::optional<std::string> checkSeed (uint32_t seed, int blocks)
 //==================================================================================================
 
 // Fixed seeds, so every run of the suite plays the same performances.
+// clang-format off
 constexpr uint32_t ciSeeds[] = { 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                                  17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32,
                                  33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,
                                  49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64 };
+// clang-format on
 constexpr int ciBlocks = 1000;
 
 class NoStuckNotes : public ::testing::TestWithParam<uint32_t>
@@ -808,7 +821,7 @@ int environmentNumber (const char* name, int fallback)
     const char* text = std::getenv (name);
     return text != nullptr && *text != '\0' ? std::atoi (text) : fallback;
 }
-} // namespace
+}   // namespace
 
 TEST_P (NoStuckNotes, EveryReleasedKeyLeavesSilence)
 {

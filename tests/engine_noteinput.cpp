@@ -69,28 +69,31 @@ struct LiveHarness : EngineHarness
         setParam ("chordNotes", 3);
     }
 };
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // Pure helpers
 
 TEST (NearestScaleTone, TiesGoDownExceptUpToTheTonic)
 {
-    struct Case { int note, key, scale, expected; };
+    struct Case
+    {
+        int note, key, scale, expected;
+    };
     const Case cases[] = {
         { 60, 0, majorScale, 60 },
-        { 61, 0, majorScale, 60 },     // C#: tie C / D goes down
+        { 61, 0, majorScale, 60 },   // C#: tie C / D goes down
         { 63, 0, majorScale, 62 },
         { 66, 0, majorScale, 65 },     // F#: tie F / G goes down
         { 61, 2, majorScale, 61 },     // C# is the seventh of D major
         { 60, 2, majorScale, 59 },     // C in D major: tie B / C# goes down
         { 71, 0, naturalMinor, 72 },   // between Bb and the tonic: up to the tonic
         { 71, 0, pentaMajor, 72 },
-        { 66, 0, pentaMajor, 67 },     // nearest, not lowest
+        { 66, 0, pentaMajor, 67 },   // nearest, not lowest
         { 63, 0, pentaMajor, 62 },
-        { 5, 7, majorScale, 4 },       // F in G major: tie E / F# goes down
+        { 5, 7, majorScale, 4 },   // F in G major: tie E / F# goes down
         { -1, 0, majorScale, -1 },
-        { 48, 0, 99, 48 },             // an unknown scale reads as major
+        { 48, 0, 99, 48 },   // an unknown scale reads as major
         { 49, 0, 99, 48 },
     };
 
@@ -163,7 +166,12 @@ TEST (LiveChord, KeepsOnlyMidiNotesAndAtMostMaxOut)
 
 TEST (LiveScaleKeys, PlayTheDegreeChordAndLightItsSlot)
 {
-    struct Case { int key, chordOctave, trigger; std::vector<int> notes; int slot; };
+    struct Case
+    {
+        int key, chordOctave, trigger;
+        std::vector<int> notes;
+        int slot;
+    };
     const Case cases[] = {
         { 0, 1, 50, { 62, 65, 69 }, 1 },
         { 0, 0, 50, { 50, 53, 57 }, 1 },
@@ -204,28 +212,34 @@ struct PresetsHarness : EngineHarness
     PresetsHarness()
     {
         setParam ("mode", MODE_CHORD_PRESETS);
+        // clang-format off
         std::vector<Presets::Chord> chords = {
             { "C", { 60, 64, 67 } },     { "Dm", { 62, 65, 69 } }, { "Em", { 64, 67, 71 } },
             { "F", { 65, 69, 72 } },     { "", {} },               { "Am", { 57, 60, 64 } },
             { "Hi", { 120, 125, 127 } },
         };
+        // clang-format on
         processor.setSlots (chords.data(), (int) chords.size(), "Test", false);
     }
 };
-} // namespace
+}   // namespace
 
 TEST (ChordPresetKeys, WhiteKeysPlayTheSlotsMovedByKeyAndOctave)
 {
-    struct Case { int key, chordOctave, trigger; std::vector<int> notes; };
+    struct Case
+    {
+        int key, chordOctave, trigger;
+        std::vector<int> notes;
+    };
     const Case cases[] = {
         { 0, 1, 48, { 60, 64, 67 } },
         { 0, 1, 52, { 64, 67, 71 } },
-        { 2, 1, 52, { 66, 69, 73 } },    // keys up to F# move up
-        { 7, 1, 52, { 59, 62, 66 } },    // keys from G move down
+        { 2, 1, 52, { 66, 69, 73 } },   // keys up to F# move up
+        { 7, 1, 52, { 59, 62, 66 } },   // keys from G move down
         { 0, 2, 52, { 76, 79, 83 } },
         { 0, -4, 52, { 4, 7, 11 } },
         { 0, 1, 57, { 57, 60, 64 } },
-        { 6, 1, 59, { 126 } },           // 126 131 133: only the MIDI note sounds
+        { 6, 1, 59, { 126 } },   // 126 131 133: only the MIDI note sounds
     };
 
     for (const auto& c : cases)
@@ -377,15 +391,18 @@ TEST (Melody, SnapModes)
 
 TEST (Melody, HarmonyIsTheScaleToneTwoStepsAbove)
 {
-    struct Case { int key, scale, melodyKey, out, harmony; };
+    struct Case
+    {
+        int key, scale, melodyKey, out, harmony;
+    };
     const Case cases[] = {
         { 0, majorScale, 64, 64, 67 },
         { 0, majorScale, 71, 71, 74 },
-        { 0, majorScale, 127, 127, -1 },     // its third, 131, is out of range
+        { 0, majorScale, 127, 127, -1 },   // its third, 131, is out of range
         { 0, majorScale, 60, 60, 64 },
-        { 9, naturalMinor, 72, 72, 76 },     // C in A minor: E
-        { 0, pentaMajor, 69, 69, 74 },       // A in C pentatonic: D above the octave
-        { 0, pentaMajor, 65, 64, 69 },       // F snaps to E first
+        { 9, naturalMinor, 72, 72, 76 },   // C in A minor: E
+        { 0, pentaMajor, 69, 69, 74 },     // A in C pentatonic: D above the octave
+        { 0, pentaMajor, 65, 64, 69 },     // F snaps to E first
     };
 
     for (const auto& c : cases)
@@ -412,7 +429,10 @@ TEST (Melody, HarmonyIsTheScaleToneTwoStepsAbove)
 
 TEST (Melody, NoteOctaveMovesAndClampsTheMelodyNote)
 {
-    struct Case { int noteOctave, key, expected; };
+    struct Case
+    {
+        int noteOctave, key, expected;
+    };
     const Case cases[] = { { 1, 64, 76 }, { -2, 64, 40 }, { 2, 120, 127 } };
 
     for (const auto& c : cases)
@@ -440,8 +460,8 @@ TEST (ChordTones, ReleasingTheSecondChordBringsBackTheFirst)
 {
     LiveHarness h;
     h.setParam ("smartScale", 1);
-    h.noteOn (0, 48);     // C E G
-    h.noteOn (10, 50);    // D F A
+    h.noteOn (0, 48);    // C E G
+    h.noteOn (10, 50);   // D F A
     h.runBlock();
 
     constexpr uint16_t ceg = (1 << 0) | (1 << 4) | (1 << 7);
@@ -705,8 +725,8 @@ TEST (Release, KeyHoldingAPlainChordAndAnArpeggioReleasesEach)
 TEST (Release, ChordSharingANoteWithTheMelodyKeepsTheMelodySounding)
 {
     LiveHarness h;
-    h.noteOn (10, 48);    // C E G
-    h.noteOn (20, 64);    // melody E
+    h.noteOn (10, 48);   // C E G
+    h.noteOn (20, 64);   // melody E
     h.noteOff (30, 48);
     h.runBlock();
 

@@ -30,7 +30,7 @@ constexpr int RING_NOTE_SAMPLES[] = { 3600, 7200, 10800, 14400, 24000, 24000 };
 
 struct Rate
 {
-    int choice;       // the orbitRate parameter
+    int choice;   // the orbitRate parameter
     double factor;
 };
 constexpr Rate RATES[] = { { 0, 0.5 }, { 1, 1.0 }, { 2, 2.0 } };
@@ -87,7 +87,7 @@ Output describe (const std::vector<TimedEvent>& events)
         out.emplace_back (e.time, e.isNoteOn(), e.channel(), e.note(), e.velocity());
     return out;
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // Crossings
@@ -412,7 +412,11 @@ TEST (Orbit, PoolHoldsTheScaleUntilAChordIsPlayed)
 
 TEST (Orbit, DegreesAndOctaves)
 {
-    struct Case { int degree, oct; std::vector<int> notes; };
+    struct Case
+    {
+        int degree, oct;
+        std::vector<int> notes;
+    };
     const Case cases[] = {
         { 0, 0, { 60 } },
         { 6, 0, { 71 } },
@@ -420,10 +424,10 @@ TEST (Orbit, DegreesAndOctaves)
         { 9, 0, { 76 } },    // pool[2] an octave up
         { 9, -1, { 64 } },   // ... and an octave down again
         { 2, 1, { 76 } },
-        { 2, 2, { 76 } },    // only the sign of the shift is played
+        { 2, 2, { 76 } },   // only the sign of the shift is played
         { 2, -3, { 52 } },
         { 14, 1, { 96 } },
-        { 100, 0, {} },      // beyond 127: silent
+        { 100, 0, {} },   // beyond 127: silent
     };
 
     for (const auto& c : cases)
@@ -469,8 +473,7 @@ TEST (Orbit, PlanetsCommittedWhileBlocksRunArriveWhole)
     constexpr int NUM_BLOCKS = 1500;
     const int pool[] = { 60, 62, 64, 65, 67, 69, 71 };
 
-    auto makeSet = [] (int s)
-    {
+    auto makeSet = [] (int s) {
         Planets planets {};
         for (int i = 0; i < Orbital::NUM_PLANETS; ++i)
             planets[(size_t) i] = { (s + i) % 4 != 3, (3 * s + i) % 9, 0, (float) i / 8.0f,
@@ -478,9 +481,11 @@ TEST (Orbit, PlanetsCommittedWhileBlocksRunArriveWhole)
         return planets;
     };
 
-    struct Heard { int planet, note, velocity; };
-    auto expectedOf = [&] (int s)
+    struct Heard
     {
+        int planet, note, velocity;
+    };
+    auto expectedOf = [&] (int s) {
         std::vector<std::pair<int, int>> notes;   // (planet, note) of the active planets
         const auto planets = makeSet (s);
         for (int i = 0; i < Orbital::NUM_PLANETS; ++i)
@@ -497,21 +502,23 @@ TEST (Orbit, PlanetsCommittedWhileBlocksRunArriveWhole)
 
     std::atomic<bool> done { false };
     std::atomic<int> commits { 0 };
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         for (int j = 1; ! done.load(); ++j)
         {
             h.processor.commitPlanets (makeSet (j % NUM_SETS));
             commits.fetch_add (1);
         }
     });
-    while (commits.load() == 0)
-        std::this_thread::yield();
-
     std::set<int> setsHeard;
     int torn = 0, notesPlayed = 0;
     for (int b = 0; b < NUM_BLOCKS; ++b)
     {
+        // However busy the machine, the writer keeps committing while the blocks run: every tenth
+        // block waits for a commit it has not seen yet.
+        if (b % 10 == 0)
+            for (const int seen = commits.load(); commits.load() == seen;)
+                std::this_thread::yield();
+
         h.clearOutput();
         h.runBlock();
 

@@ -82,7 +82,7 @@ protected:
         appData().getChildFile ("ZNTK").deleteRecursively();
     }
 };
-} // namespace
+}   // namespace
 
 TEST (FactoryPresets, TenBanksOfTenAreAvailable)
 {
@@ -93,7 +93,10 @@ TEST (FactoryPresets, TenBanksOfTenAreAvailable)
 
 TEST (FactoryPresets, LoadingClampsBankAndPresetAndWritesTheState)
 {
-    struct Case { int bank, preset, expectedBank, expectedPreset; };
+    struct Case
+    {
+        int bank, preset, expectedBank, expectedPreset;
+    };
     const Case cases[] = {
         { 2, 4, 2, 4 },
         { -3, 5, 0, 5 },
@@ -147,7 +150,11 @@ TEST (FactoryPresets, FreshInstanceHoldsTheFirstPresetAndTheTreeInCreationOrder)
 
 TEST (StoredNotes, ReadAsAtoiDoesAndKeepOnly1To127)
 {
-    struct Case { const char* text; std::vector<int> notes; };
+    struct Case
+    {
+        const char* text;
+        std::vector<int> notes;
+    };
     const Case cases[] = {
         { "48 52 55", { 48, 52, 55 } },
         { "60, 64 x67 0 200 64", { 60, 64, 64 } },
@@ -181,7 +188,10 @@ TEST (StoredNotes, AReaderKeepsTheFirst128)
 
 TEST (PresetStepping, WrapsWithinTheBank)
 {
-    struct Case { int from, delta, to; };
+    struct Case
+    {
+        int from, delta, to;
+    };
     const Case cases[] = { { 9, 1, 0 }, { 0, -1, 9 }, { 0, -23, 7 }, { 4, 1000001, 5 } };
 
     SonvexAudioProcessor p;
@@ -255,8 +265,8 @@ TEST_F (UserPresets, ListCoversTheThreeFoldersWithTheirExtensionsSortedIgnoringC
         paths.add (f.getFullPathName().fromFirstOccurrenceOf (appData().getFullPathName() + "/", false, false));
 
     EXPECT_EQ (paths, juce::StringArray ({ "Vantrel/Melvaro/Presets/a.SxPreset", "Vantrel/Melvaro/Presets/b.mlvpreset",
-                                          "Vantrel/Melvaro/Presets/Night.ODPRESET", "Vantrel/Oradel/Presets/Night.odpreset",
-                                          "ZNTK/Sonvex/Presets/Old.sxpreset" }));
+                                           "Vantrel/Melvaro/Presets/Night.ODPRESET", "Vantrel/Oradel/Presets/Night.odpreset",
+                                           "ZNTK/Sonvex/Presets/Old.sxpreset" }));
     EXPECT_EQ (p.userPresetNames, juce::StringArray ({ "a", "b", "Night", "Night", "Old" }));
     EXPECT_EQ (p.getUserPresetsDirectory(), mainFolder());
 }
@@ -272,11 +282,17 @@ TEST_F (UserPresets, MissingFoldersGiveAnEmptyList)
 
 TEST_F (UserPresets, RootTagsAreComparedIgnoringCase)
 {
-    struct Case { const char* root; bool loads; };
+    struct Case
+    {
+        const char* root;
+        bool loads;
+    };
+    // clang-format off
     const Case cases[] = {
         { "MELVARO_PRESET", true }, { "melvaro_preset", true }, { "Oradel_Preset", true },
         { "SONVEX_PRESET", true },  { "MELVARO", false },       { "PRESET", false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -311,8 +327,13 @@ TEST_F (UserPresets, SlotsComeFromTheFirstSevenSlotChildren)
 
     p.loadUserPreset (0);
     const std::vector<Presets::Chord> many = {
-        { "C", { 48, 52, 55 } }, { "Dm", { 50, 53, 57 } }, { "", {} }, { "E", { 52 } },
-        { "F", { 53 } }, { "G", { 55 } }, { "A", { 57 } },
+        { "C", { 48, 52, 55 } },
+        { "Dm", { 50, 53, 57 } },
+        { "", {} },
+        { "E", { 52 } },
+        { "F", { 53 } },
+        { "G", { 55 } },
+        { "A", { 57 } },
     };
     EXPECT_EQ (slotsOf (p), many);
     EXPECT_EQ (p.bankIndex.load(), 10);
@@ -353,7 +374,7 @@ TEST_F (UserPresets, AFileThatDoesNotLoadChangesNothing)
     writeFile (mainFolder().getChildFile ("2 Wrong.mlvpreset"), presetText ("CHORDS", "Wrong", ""));
     writeFile (mainFolder().getChildFile ("3 Binary.mlvpreset"), std::string ("\x01\x02\xff\xfe\x00\x80", 6));
     writeFile (mainFolder().getChildFile ("4 Gone.mlvpreset"), presetText ("MELVARO_PRESET", "Gone", ""));
-    writeFile (mainFolder().getChildFile ("5 Mark.mlvpreset"), "\xef\xbb\xbf");   // a byte-order mark alone
+    writeFile (mainFolder().getChildFile ("5 Mark.mlvpreset"), "\xef\xbb\xbf");      // a byte-order mark alone
     ASSERT_TRUE (mainFolder().getChildFile ("5 None.mlvpreset").create().wasOk());   // empty
     writeFile (mainFolder().getChildFile ("6 Twice.mlvpreset"), "<MELVARO_PRESET name=\"A\" name=\"B\"/>");
     // Read as Windows-1252, an overlong form is no name character.
@@ -485,7 +506,7 @@ TEST_F (UserPresets, DocumentsThatWouldTripTheXmlParserAreRefusedQuietly)
     UserPresets::removeFolders();
     writeFile (mainFolder().getChildFile ("Edited.mlvpreset"),
                std::string ("\xef\xbb\xbf<?xml version=\"1.0\"?><!-- mine --><MELVARO_PRESET name=\"R&amp;B &#35;1 &#x263A;\">"
-               "<![CDATA[ ignored ]]> text <SLOT name='C&apos;' notes='48&#9;52'></SLOT></MELVARO_PRESET>"));
+                            "<![CDATA[ ignored ]]> text <SLOT name='C&apos;' notes='48&#9;52'></SLOT></MELVARO_PRESET>"));
     p.refreshUserPresetList();
     p.loadUserPreset (0);
     EXPECT_EQ (p.customLabel, juce::String (juce::CharPointer_UTF8 ("R&B #1 \xe2\x98\xba")));
@@ -539,11 +560,12 @@ TEST_F (UserPresets, RandomAndMutatedFilesNeverCrash)
     const std::string seed =
         presetText ("MELVARO_PRESET", "Night Drive",
                     "<SLOT name=\"Cmaj7\" notes=\"48 52 55 59\"/>\r\n<SLOT name=\"Dm9\" notes=\"50 53 57 60 64\"/>\r\n"
-                    "<SLOT name=\"\" notes=\"\"/>").toStdString();
+                    "<SLOT name=\"\" notes=\"\"/>")
+            .toStdString();
     const std::string tokens[] = {
         "<", ">", "/>", "</", "&", "&#x", "&#xD800;", "&lt;", "&bogus;", "<?x?>", "<!--", "<![CDATA[", "<!DOCTYPE a>",
         "\"", "=", " ", "\r\n", "99999999999", "-2147483648", "x67", "\xff\xfe", "\xef\xbb\xbf", std::string (1, '\0'),
-        "<1a>", " base64:n=\"2000000000.\"", "<SLOT notes=\"60 61\"/>", "<slot name=\"s\"/>", "\xc3\xa9",
+        "<1a>", " base64:n=\"2000000000.\"", "<SLOT notes=\"60 61\"/>", "<slot name=\"s\"/>", "\xc3\xa9"
     };
 
     std::mt19937 random (7);
@@ -588,7 +610,11 @@ TEST_F (UserPresets, LoadingReportsWhetherThePresetLoaded)
     p.refreshUserPresetList();
     p.userPresetFiles[2].deleteFile();
 
-    struct Case { int index; bool loads; };
+    struct Case
+    {
+        int index;
+        bool loads;
+    };
     for (const auto& c : { Case { 0, true }, Case { 1, false }, Case { 2, false }, Case { -1, false }, Case { 3, false } })
         EXPECT_EQ (p.loadUserPreset (c.index), c.loads) << c.index;
 }
@@ -596,9 +622,11 @@ TEST_F (UserPresets, LoadingReportsWhetherThePresetLoaded)
 TEST_F (UserPresets, TheWriterSavesTheSlotsAsTheReaderReadsThem)
 {
     SonvexAudioProcessor p;
+    // clang-format off
     const std::vector<Presets::Chord> written = {
         { "Cmaj7", { 48, 52, 55, 59 } }, { "B\xc3\xb8" "7", { 50, 53, 57 } }, {}, {}, {}, {}, {},
     };
+    // clang-format on
     p.setSlots (written.data(), 7, "Custom", true);
 
     const auto file = mainFolder().getChildFile ("v2.0 Night Drive.mlvpreset");

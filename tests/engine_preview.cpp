@@ -26,7 +26,7 @@ float peak (const juce::AudioBuffer<float>& audio)
         result = std::max (result, audio.getMagnitude (channel, 0, audio.getNumSamples()));
     return result;
 }
-} // namespace
+}   // namespace
 
 TEST (PreviewSynth, PlaysASineOfEachNoteOnEveryChannel)
 {

@@ -37,7 +37,7 @@ const std::vector<std::string> scaleNames {
     "Tension / Outside (Altered)", "Classical Dark (Neapolitan Min)", "Cinematic (Neapolitan Maj)",
     "Persian / Eastern", "Happy / Bright (Penta Maj)", "Lo-Fi / Chill (Penta Min)", "Blues / Gritty",
     "Dreamy / Floaty (Whole Tone)", "Japanese / Zen (Hirajoshi)", "Japanese / Dark (In Sen)",
-    "Deep Blues / Moody (Min Blues)", "Gospel Blues (Maj Blues)",
+    "Deep Blues / Moody (Min Blues)", "Gospel Blues (Maj Blues)"
 };
 
 const std::vector<std::string> chordTypeNames { "Stacked 3rds", "Sus2", "Sus4", "Power (5th)", "Quartal (4ths)",
@@ -82,7 +82,7 @@ std::vector<std::string> toStrings (const juce::StringArray& names)
     return result;
 }
 
-} // namespace
+}   // namespace
 
 TEST (ProcessorShell, ParametersFollowTheTableInHostOrder)
 {
@@ -214,6 +214,7 @@ TEST (ProcessorShell, BlockReadsRawParameterValues)
     const auto key = [] (const EngineTestAccess::BlockParams& b) { return (double) b.live.key; };
     const auto chordOctave = [] (const EngineTestAccess::BlockParams& b) { return (double) b.live.chordOctave; };
 
+    // clang-format off
     const RateCase cases[] = {
         { "arpRate", 0.0f, 0.5, arpStep },        { "arpRate", 1.0f, 0.25, arpStep },
         { "arpRate", 2.0f, 1.0 / 6.0, arpStep },  { "arpRate", 3.0f, 0.125, arpStep },
@@ -226,6 +227,7 @@ TEST (ProcessorShell, BlockReadsRawParameterValues)
         { "key", 13.0f, 11.0, key },              { "key", 3.9f, 3.0, key },
         { "chordOctave", -2.5f, -2.0, chordOctave },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -239,11 +241,13 @@ TEST (ProcessorShell, FreshInstanceStartValues)
     SonvexAudioProcessor processor;
 
     EXPECT_EQ (processor.planetsVersion.load(), 1);
+    // clang-format off
     const Orbital::Planet expectedPlanets[] = {
         { true, 0, 3, 0.0f, 0.9f, 0 },   { true, 2, 1, 0.25f, 0.65f, 0 }, { true, 1, 2, 0.5f, 0.75f, 0 },
         { false, 0, 3, 0.0f, 0.8f, 0 },  { false, 0, 3, 0.0f, 0.8f, 0 },  { false, 0, 3, 0.0f, 0.8f, 0 },
         { false, 0, 3, 0.0f, 0.8f, 0 },  { false, 0, 3, 0.0f, 0.8f, 0 },
     };
+    // clang-format on
     for (int i = 0; i < Orbital::NUM_PLANETS; ++i)
     {
         EXPECT_EQ (processor.planets[(size_t) i], expectedPlanets[i]) << "planet " << i;

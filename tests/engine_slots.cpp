@@ -52,7 +52,7 @@ std::vector<int> range (int from, int to)
         notes.push_back (n);
     return notes;
 }
-} // namespace
+}   // namespace
 
 TEST (Slots, SetSlotsEmptiesTheRestAndRowsKeepTwelveNotes)
 {
@@ -213,9 +213,18 @@ TEST (Slots, ActivePresetLabel)
 {
     {
         SlotsHarness h (MODE_LIVE_SCALE);
-        struct Case { int key, scale; const char* label; };
-        const Case cases[] = { { 10, majorScale, "Live Bb" }, { 8, naturalMinor, "Live G#" }, { 2, majorScale, "Live D" },
-                               { 3, majorScale, "Live Eb" }, { 3, naturalMinor, "Live D#" } };
+        struct Case
+        {
+            int key, scale;
+            const char* label;
+        };
+        const Case cases[] = {
+            { 10, majorScale, "Live Bb" },
+            { 8, naturalMinor, "Live G#" },
+            { 2, majorScale, "Live D" },
+            { 3, majorScale, "Live Eb" },
+            { 3, naturalMinor, "Live D#" },
+        };
         for (const auto& c : cases)
         {
             h.setKey (c.key, 1, c.scale);
@@ -261,7 +270,10 @@ TEST (Slots, ActivePresetLabelNamesTheFactoryPreset)
 
 TEST (Pads, TriggerNotes)
 {
-    struct Case { int mode, key, scale, pad, note; };
+    struct Case
+    {
+        int mode, key, scale, pad, note;
+    };
     const Case cases[] = {
         { MODE_CHORD_PRESETS, 5, majorScale, 0, 48 },
         { MODE_CHORD_PRESETS, 5, majorScale, 3, 53 },
@@ -272,9 +284,9 @@ TEST (Pads, TriggerNotes)
         { MODE_LIVE_SCALE, 0, majorScale, 6, 59 },
         { MODE_LIVE_SCALE, 0, majorScale, -1, 59 },   // wraps to the last degree
         { MODE_LIVE_SCALE, 0, majorScale, 7, 48 },
-        { MODE_LIVE_SCALE, 2, majorScale, 6, 49 },    // C# of D major, folded into 48..59
+        { MODE_LIVE_SCALE, 2, majorScale, 6, 49 },   // C# of D major, folded into 48..59
         { MODE_LIVE_SCALE, 9, naturalMinor, 2, 48 },
-        { MODE_LIVE_SCALE, 0, pentaMajor, 5, 48 },    // five degrees: pads 5 and 6 repeat 0 and 1
+        { MODE_LIVE_SCALE, 0, pentaMajor, 5, 48 },   // five degrees: pads 5 and 6 repeat 0 and 1
         { MODE_LIVE_SCALE, 0, pentaMajor, 6, 50 },
     };
 
@@ -299,6 +311,7 @@ TEST (Pads, InfoInChordPresetsMode)
         const char* roman;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "stored name kept", "C", { 60, 64, 67 }, 0, { 60, 64, 67 }, "C", "I" },
         { "moved down into G", "C", { 60, 64, 67 }, 7, { 55, 59, 62 }, "G", "I" },
@@ -313,6 +326,7 @@ TEST (Pads, InfoInChordPresetsMode)
         { "a word, not a chord: namer", "Custom", { 60, 64, 67 }, 3, { 63, 67, 70 }, "Eb", "I" },
         { "another word", "Chord", { 62, 65, 69 }, 0, { 62, 65, 69 }, "Dm", "ii" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -329,7 +343,13 @@ TEST (Pads, InfoInChordPresetsMode)
 
 TEST (Pads, InfoInLiveScaleMode)
 {
-    struct Case { int key, pad, inversion; std::vector<int> notes; const char* name; const char* roman; };
+    struct Case
+    {
+        int key, pad, inversion;
+        std::vector<int> notes;
+        const char* name;
+        const char* roman;
+    };
     const Case cases[] = {
         { 0, 1, 0, { 62, 65, 69 }, "Dm", "ii" },
         { 0, 6, 0, { 71, 74, 77 }, "Bdim", "vii\xc2\xb0" },

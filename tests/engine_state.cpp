@@ -118,7 +118,7 @@ protected:
         juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Vantrel").deleteRecursively();
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F (SavedState, FactoryPresetParametersPlanetsAndEditorWidthComeBack)
 {
@@ -170,8 +170,12 @@ TEST_F (SavedState, CustomSlotsComeBackWithLabelAndPosition)
 {
     P a;
     const juce::String degreeName (juce::CharPointer_UTF8 ("C\xc2\xb0 & <ø>"));
-    const Presets::Chord chords[] = { { "Am7", { 57, 60, 64, 67 } }, { degreeName.toStdString(), { 48, 51, 54 } }, { "", {} },
-                                      { "Big", { 36, 40, 43, 47, 50, 53, 57, 60, 64, 67, 71, 74, 77, 81 } } };
+    const Presets::Chord chords[] = {
+        { "Am7", { 57, 60, 64, 67 } },
+        { degreeName.toStdString(), { 48, 51, 54 } },
+        { "", {} },
+        { "Big", { 36, 40, 43, 47, 50, 53, 57, 60, 64, 67, 71, 74, 77, 81 } },
+    };
     a.setSlots (chords, 4, "My \"Set\"", true);
     a.bankIndex.store (6);
     a.presetIndex.store (3);
@@ -284,7 +288,13 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
         return blob;
     };
 
-    struct Case { const char* what; std::string blob; bool accepted; };
+    struct Case
+    {
+        const char* what;
+        std::string blob;
+        bool accepted;
+    };
+    // clang-format off
     const Case cases[] = {
         { "the saved state", blobOf (good), true },
         { "root in lower case", blobOf (lowerCase), true },
@@ -306,6 +316,7 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
         { "a text longer than any saved state", blobOf (padded (OutsideXml::maxInputBytes + 1)), false },
         { "an attribute given twice", blobOf (repeated), false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -371,12 +382,12 @@ TEST_F (SavedState, ALoadKeepsOnlyWhatTheInstrumentReads)
     for (int i = 0; i < 10000; ++i)
         unknown += " u" + std::to_string (i) + "=\"\"";
     const std::string text =
-        "<Melvaro slotsCustom=\"1\" customLabel=\"Mine\" colour=\"red\"" + unknown + ">"
-        "<PARAM id=\"key\" value=\"3\" note=\"x\"/><PARAM id=\"unknown\" value=\"1\"/><OTHER/>"
-        "<SLOTS extra=\"1\"><SLOT name=\"A\" notes=\"57 61 64\" colour=\"blue\"><INNER/></SLOT></SLOTS>"
-        "<SLOTS><SLOT name=\"B\" notes=\"59\"/></SLOTS>"
-        "<PLANETS><PLANET active=\"1\" ring=\"2\" size=\"9\"/></PLANETS>"
-        "<OTHER id=\"key\" value=\"5\"/></Melvaro>";
+        "<Melvaro slotsCustom=\"1\" customLabel=\"Mine\" colour=\"red\"" + unknown
+        + "><PARAM id=\"key\" value=\"3\" note=\"x\"/><PARAM id=\"unknown\" value=\"1\"/><OTHER/>"
+          "<SLOTS extra=\"1\"><SLOT name=\"A\" notes=\"57 61 64\" colour=\"blue\"><INNER/></SLOT></SLOTS>"
+          "<SLOTS><SLOT name=\"B\" notes=\"59\"/></SLOTS>"
+          "<PLANETS><PLANET active=\"1\" ring=\"2\" size=\"9\"/></PLANETS>"
+          "<OTHER id=\"key\" value=\"5\"/></Melvaro>";
 
     P p;
     load (p, blobOf (text));
@@ -614,13 +625,13 @@ TEST_F (SavedState, RandomAndMutatedBlobsNeverCrashAndTheNextSaveAlwaysLoads)
         "<![CDATA[", "]]>", "<!DOCTYPE a>", "\"", "'", "=", " ", "\t", "nan", "inf", "-inf", "1e400", "-2147483648",
         "99999999999", "base64:", " base64:x=\"2000000000.AAAA\"", "\xff", "\xc3", std::string (1, '\0'), "<1a>", " 9=\"\"",
         "<PARAM id=\"humanize\" value=\"nan\"/>", "<SLOTS>", "<PLANETS>", "<PLANET phase=\"nan\" degree=\"2147483647\"/>",
-        " slotsCustom=\"1\"", " bankIndex=\"-1\"", " bankIndex=\"10\"", " presetIndex=\"2147483647\"", "text", "\xc3\xa9",
+        " slotsCustom=\"1\"", " bankIndex=\"-1\"", " bankIndex=\"10\"", " presetIndex=\"2147483647\"", "text", "\xc3\xa9"
     };
 
     // Values that keep the XML well formed, for attribute values.
     const std::string values[] = {
         "nan", "inf", "-inf", "1e400", "-1", "0", "1", "7", "10", "true", "99999999999", "-2147483648", "", "abc",
-        "  12", "0.25", "60 64 x67 200", "&amp;&#x263A;",
+        "  12", "0.25", "60 64 x67 200", "&amp;&#x263A;"
     };
 
     std::mt19937 random (20240611);

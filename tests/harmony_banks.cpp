@@ -142,6 +142,7 @@ struct ExpectedNotes
 };
 
 // Presets whose voicings cover the close, spread, fourths and altered shapes.
+// clang-format off
 const ExpectedNotes expectedNotes[] = {
     { 0, 0, {{ { 48, 52, 55, 59, 62 }, { 50, 53, 57, 60, 64 }, { 52, 55, 59, 62 }, { 53, 57, 60, 64, 67 },
                { 55, 59, 62, 65, 69 }, { 57, 60, 64, 67, 71 }, { 58, 62, 65, 69 } }} },          // Dusty Keys
@@ -152,7 +153,8 @@ const ExpectedNotes expectedNotes[] = {
     { 7, 8, {{ { 45, 48, 52, 56 }, { 48, 51, 55 }, { 52, 56, 62, 65 }, { 53, 57, 60 },
                { 50, 53, 57, 59 }, { 56, 59, 62, 65 }, { 47, 54, 59 } }} },                      // Requiem
 };
-} // namespace
+// clang-format on
+}   // namespace
 
 TEST (FactoryBanks, BanksPresetsAndChordNamesInOrder)
 {
@@ -227,7 +229,7 @@ TEST (FactoryBanks, EveryChordNameConsistentWithItsNotes)
 
 TEST (ChordShapes, MakePresetBuildsEachEntry)
 {
-    const auto preset = Presets::makePreset ("x", {{ { 48, 7 }, { 48, 8 }, { 50, 12 }, { 50, 13 }, { 47, 0 }, { 57, 30 }, { -1, 0 } }});
+    const auto preset = Presets::makePreset ("x", { { { 48, 7 }, { 48, 8 }, { 50, 12 }, { 50, 13 }, { 47, 0 }, { 57, 30 }, { -1, 0 } } });
 
     EXPECT_EQ (preset.name, "x");
     EXPECT_EQ (preset.chords[0], (Presets::Chord { "Cmaj9", { 48, 52, 55, 59, 62 } }));

@@ -21,22 +21,22 @@ TEST (ChordNaming, NamesChordsByBestRootAndQuality)
     const Case cases[] = {
         { {}, -1, false, "—" },
         { { 60 }, -1, false, "C" },
-        { { 61 }, 5, true, "Db" },                        // one note: the hint is ignored
-        { { 60, 72 }, -1, false, "C" },                   // one pitch class: nothing matches
-        { { 60, 64 }, -1, false, "C" },                   // a third alone matches nothing
+        { { 61 }, 5, true, "Db" },        // one note: the hint is ignored
+        { { 60, 72 }, -1, false, "C" },   // one pitch class: nothing matches
+        { { 60, 64 }, -1, false, "C" },   // a third alone matches nothing
         { { 60, 61 }, -1, false, "C" },
         { { 60, 67 }, -1, false, "C5" },
         { { 60, 64, 67 }, -1, false, "C" },
-        { { 67, 60, 64, 60 }, -1, false, "C" },           // order and repeats do not matter
+        { { 67, 60, 64, 60 }, -1, false, "C" },   // order and repeats do not matter
         { { 64, 67, 72 }, -1, false, "C/E" },
         { { 60, 64, 67, 71 }, -1, false, "Cmaj7" },
-        { { 57, 60, 64, 67 }, -1, false, "Am7" },         // the bass bonus beats C6
+        { { 57, 60, 64, 67 }, -1, false, "Am7" },   // the bass bonus beats C6
         { { 57, 60, 64, 67 }, 0, false, "C6/A" },
-        { { 57, 60, 64, 67 }, 2, false, "Am7" },          // D is not among the notes: hint dropped
-        { { 60, 61 }, 1, false, "C" },                    // hinted root matches nothing: hint dropped
+        { { 57, 60, 64, 67 }, 2, false, "Am7" },   // D is not among the notes: hint dropped
+        { { 60, 61 }, 1, false, "C" },             // hinted root matches nothing: hint dropped
         { { 53, 57, 60, 62 }, -1, false, "F6" },
-        { { 64, 67, 71, 72 }, -1, false, "Cmaj7/E" },     // one more note explained beats the bass root
-        { { 64, 69, 72, 79 }, -1, false, "Am7/E" },       // tie between Am7 and C6: earlier root wins
+        { { 64, 67, 71, 72 }, -1, false, "Cmaj7/E" },   // one more note explained beats the bass root
+        { { 64, 69, 72, 79 }, -1, false, "Am7/E" },     // tie between Am7 and C6: earlier root wins
         { { 60, 63, 66, 69 }, -1, false, "Cdim7" },
         { { 60, 64, 68 }, -1, false, "Caug" },
         { { 60, 62, 64, 67 }, -1, false, "Cadd9" },
@@ -49,8 +49,8 @@ TEST (ChordNaming, NamesChordsByBestRootAndQuality)
         { { 61, 65, 68 }, -1, true, "Db" },
         { { 61, 65, 68 }, -1, false, "C#" },
         { { 66, 70, 73, 75 }, -1, true, "Gb6" },
-        { { 58, 61, 66 }, -1, true, "Gb/Bb" },            // root and slash bass both spelled with flats
-        { { -2, 2, 5 }, -1, false, "A#" },                // negative notes take the non-negative remainder
+        { { 58, 61, 66 }, -1, true, "Gb/Bb" },   // root and slash bass both spelled with flats
+        { { -2, 2, 5 }, -1, false, "A#" },       // negative notes take the non-negative remainder
     };
 
     for (const auto& c : cases)
@@ -100,9 +100,9 @@ TEST (ChordNaming, RomanNumeralsInC)
 
 TEST (ChordNaming, RomanNumeralsCountFromTheKey)
 {
-    EXPECT_EQ (romanNumeral (7, 7, { 55, 59, 62 }), "I");       // G in G
-    EXPECT_EQ (romanNumeral (2, 7, { 62, 66, 69, 72 }), "V7");  // D7 in G
-    EXPECT_EQ (romanNumeral (4, 9, { 64, 67, 71 }), "v");       // Em in A: wraps below the key
+    EXPECT_EQ (romanNumeral (7, 7, { 55, 59, 62 }), "I");        // G in G
+    EXPECT_EQ (romanNumeral (2, 7, { 62, 66, 69, 72 }), "V7");   // D7 in G
+    EXPECT_EQ (romanNumeral (4, 9, { 64, 67, 71 }), "v");        // Em in A: wraps below the key
 }
 
 TEST (ChordNaming, TransposesRootAndSlashBass)
@@ -121,14 +121,14 @@ TEST (ChordNaming, TransposesRootAndSlashBass)
         { "C/E", 1, true, "Db/F" },
         { "Bb7", 2, false, "C7" },
         { "Cb", 0, false, "B" },
-        { "Fmaj7/A7", 2, false, "Gmaj7/A7" },     // text after the bass: bass kept
-        { "Dm/", 2, false, "Em/" },               // nothing after the slash
-        { "C6/9", 2, false, "D6/9" },             // not a bass after the slash
+        { "Fmaj7/A7", 2, false, "Gmaj7/A7" },   // text after the bass: bass kept
+        { "Dm/", 2, false, "Em/" },             // nothing after the slash
+        { "C6/9", 2, false, "D6/9" },           // not a bass after the slash
         { "F#m7b5", -1, false, "Fm7b5" },
         { "G/Bb", -14, true, "F/Ab" },
-        { "E", INT_MIN, false, "G#" },            // extreme shifts wrap without overflow
+        { "E", INT_MIN, false, "G#" },   // extreme shifts wrap without overflow
         { "A", INT_MAX, false, "E" },
-        { "—", 5, false, "—" },                   // not a letter: unchanged
+        { "—", 5, false, "—" },   // not a letter: unchanged
         { "x7", 5, false, "x7" },
         { "", 5, false, "" },
     };
@@ -190,18 +190,18 @@ TEST (ChordNaming, FlatsFollowTheKeyOrItsRelativeMajor)
     };
 
     const Case cases[] = {
-        { 0, 0, true },     // C major
-        { 9, 1, true },     // A natural minor: relative C
-        { 2, 0, false },    // D major
-        { 3, 1, false },    // D# minor: relative F#
-        { 10, 0, true },    // Bb major
-        { 5, 1, true },     // F minor: relative Ab
-        { 2, 1, true },     // D minor: relative F
-        { 4, 1, false },    // E minor: relative G
-        { 7, 20, true },    // G minor pentatonic: relative Bb
-        { 1, 19, true },    // Db major pentatonic
-        { 1, 22, true },    // whole tone has a major third
-        { 0, 27, true },    // outside the table reads as major
+        { 0, 0, true },    // C major
+        { 9, 1, true },    // A natural minor: relative C
+        { 2, 0, false },   // D major
+        { 3, 1, false },   // D# minor: relative F#
+        { 10, 0, true },   // Bb major
+        { 5, 1, true },    // F minor: relative Ab
+        { 2, 1, true },    // D minor: relative F
+        { 4, 1, false },   // E minor: relative G
+        { 7, 20, true },   // G minor pentatonic: relative Bb
+        { 1, 19, true },   // Db major pentatonic
+        { 1, 22, true },   // whole tone has a major third
+        { 0, 27, true },   // outside the table reads as major
         { 6, -1, false },
     };
 
@@ -213,4 +213,4 @@ TEST (ChordNaming, FlatsFollowTheKeyOrItsRelativeMajor)
     for (int key = 0; key < 12; ++key)
         EXPECT_EQ (spellWithFlats (key, 0), majorFlats[key]) << key;
 }
-} // namespace
+}   // namespace

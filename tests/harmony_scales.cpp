@@ -182,10 +182,10 @@ TEST (ScaleTable, OnlyChromaticPassingTonesFallOutsideTheirParent)
 
         for (int degree = 0; degree < row.count; ++degree)
             if (std::find (parent.intervals, parent.intervals + parent.count, row.intervals[degree])
-                    == parent.intervals + parent.count)
+                == parent.intervals + parent.count)
                 found.emplace_back (scale, degree);
     }
 
     EXPECT_EQ (found, expected);
 }
-} // namespace
+}   // namespace

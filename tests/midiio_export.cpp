@@ -83,7 +83,7 @@ TEST_F (MidiExport, SingleTriadIsWrittenByteForByte)
         0x9D, 0x76, 0x80, 0x3C, 0x00,
         0x00, 0x40, 0x00,
         0x00, 0x43, 0x00,
-        0x00, 0xFF, 0x2F, 0x00,
+        0x00, 0xFF, 0x2F, 0x00
     };
     EXPECT_EQ (fileBytes (file), expected);
 }
@@ -105,6 +105,7 @@ TEST_F (MidiExport, EachWrittenChordTakesTheNextBar)
     silentBar[0].notes = { 128, 140 };
     silentBar[1].notes = { 60 };
 
+    // clang-format off
     const std::vector<Case> cases {
         { "an empty slot takes no bar", gap,
           { { 0, 0x90, 60 }, { 0, 0x90, 64 }, { 0, 0x90, 67 },
@@ -116,6 +117,7 @@ TEST_F (MidiExport, EachWrittenChordTakesTheNextBar)
         { "notes out of range are skipped, the rest keep the chord's order", withChord (6, { 67, -1, 60, 200 }),
           { { 0, 0x90, 67 }, { 0, 0x90, 60 }, { 3830, 0x80, 67 }, { 3830, 0x80, 60 } } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -205,4 +207,4 @@ TEST_F (MidiExport, ShortWriteFailsAndLeavesNoPartialFile)
     EXPECT_FALSE (fresh.exists());
     EXPECT_EQ (existing.loadFileAsString().toStdString(), "keep me");
 }
-} // namespace
+}   // namespace

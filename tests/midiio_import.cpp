@@ -106,6 +106,7 @@ TEST_F (MidiImport, GroupsNoteOnsIntoChords)
         NoteLists expected;
     };
 
+    // clang-format off
     const std::vector<Case> cases {
         { "a group is measured from its first note (window 120 at 480)", 480,
           { { { 0, 60 }, { 96, 64 }, { 192, 67 }, { 240, 72 } } },
@@ -143,6 +144,7 @@ TEST_F (MidiImport, GroupsNoteOnsIntoChords)
             { { 5, 64 }, { 960, 62 }, { 960, 65 }, { 1920, 71 } } },
           { { 60, 64 }, { 62, 65 }, { 67, 71 } } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -177,8 +179,7 @@ TEST_F (MidiImport, UnusableFilesGiveNoChords)
     const auto chordFile = midiFileBytes ({ chordsAt ({ { 60, 64, 67 }, { 62, 65, 69 } }, 480) }, 480);
     ASSERT_EQ (notesOf (MidiIO::importChordsFromFile (fileWith (chordFile))).size(), 2u);
 
-    const auto withDivision = [&chordFile] (juce::uint8 high, juce::uint8 low)
-    {
+    const auto withDivision = [&chordFile] (juce::uint8 high, juce::uint8 low) {
         juce::MemoryBlock bytes (chordFile);
         bytes[12] = (char) high;
         bytes[13] = (char) low;
@@ -224,4 +225,4 @@ TEST_F (MidiImport, UnusableFilesGiveNoChords)
     EXPECT_TRUE (MidiIO::importChordsFromFile (folder).empty());
     EXPECT_TRUE (MidiIO::importChordsFromFile (juce::File()).empty());
 }
-} // namespace
+}   // namespace

@@ -64,13 +64,11 @@ protected:
         processor.setSlotChordFromSounding (slot, sounding);
         panel = std::make_unique<ChordEditorModal> (processor, slot);
         panel->setBounds (0, 0, 1000, 772);
-        panel->scheduleRelease = [this] (int delayMs, std::function<void()> release)
-        {
+        panel->scheduleRelease = [this] (int delayMs, std::function<void()> release) {
             EXPECT_EQ (delayMs, 450);
             releases.push_back (std::move (release));
         };
-        panel->onClose = [this]
-        {
+        panel->onClose = [this] {
             ++closeRequests;
             panel.reset();
         };
@@ -122,7 +120,7 @@ protected:
 };
 
 using Notes = std::vector<int>;
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // Layout and hit zones
@@ -543,11 +541,13 @@ TEST_F (ChordEditor, TheCloseButtonAndClicksOutsideTheCardClose)
         float x, y;
         bool closes;
     };
+    // clang-format off
     const Case cases[] {
         { 0.0f, 0.0f, true },      { 229.0f, 300.0f, true },  { 770.0f, 300.0f, true },
         { 500.0f, 135.0f, true },  { 500.0f, 636.0f, true },  { 999.0f, 771.0f, true },
         { 230.0f, 136.0f, false }, { 769.0f, 635.0f, false }, { 500.0f, 250.0f, false },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         closeRequests = 0;
@@ -594,9 +594,9 @@ TEST_F (ChordEditor, SnapshotsShowTheCardPianoAndChord)
 
     EXPECT_TRUE (gui::closeColours (image.getPixelAt (5, 5), juce::Colour (0xbd0f070e)));
     EXPECT_TRUE (gui::closeColours (image.getPixelAt (630, 160), juce::Colour (0xff0f1018)));   // card, right of the title
-    EXPECT_TRUE (gui::closeColours (at (pointOnKey (64)), c));                                 // E4 in the chord
-    EXPECT_TRUE (gui::closeColours (at (pointOnKey (62)), juce::Colour (0xff2a2b38)));         // D4 not
-    EXPECT_TRUE (gui::closeColours (at (pointOnKey (61)), juce::Colour (0xff101018)));         // C#4 not
+    EXPECT_TRUE (gui::closeColours (at (pointOnKey (64)), c));                                  // E4 in the chord
+    EXPECT_TRUE (gui::closeColours (at (pointOnKey (62)), juce::Colour (0xff2a2b38)));          // D4 not
+    EXPECT_TRUE (gui::closeColours (at (pointOnKey (61)), juce::Colour (0xff101018)));          // C#4 not
 
     open (4, { 58, 63, 67, 70 });   // black keys in the chord, flats
     image = gui::writeSnapshot (*panel, "chordeditor-black-keys");

@@ -71,7 +71,7 @@ std::vector<int> reportedSteps (Widget& widget, std::initializer_list<int> xs, j
     }
     return reported;
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 
@@ -145,7 +145,7 @@ TEST (Controls, KnobDragsOneHundredPixelsForTheWholeRange)
     struct Case
     {
         float start;
-        std::vector<float> dragYs;      // relative to the mouse-down point, negative upwards
+        std::vector<float> dragYs;   // relative to the mouse-down point, negative upwards
         std::vector<float> reported;
         float finalValue;
     };
@@ -229,12 +229,12 @@ bool sameImages (const juce::Image& a, const juce::Image& b)
                 return false;
     return true;
 }
-} // namespace
+}   // namespace
 
 TEST (Controls, KnobShowsItsPercentageRoundingHalvesAwayFromZero)
 {
     const std::pair<float, const char*> cases[] {
-        { 0.125f, "13%" }, { 0.0f, "0%" }, { 0.005f, "1%" }, { 0.5f, "50%" }, { 0.994f, "99%" }, { 1.0f, "100%" },
+        { 0.125f, "13%" }, { 0.0f, "0%" }, { 0.005f, "1%" }, { 0.5f, "50%" }, { 0.994f, "99%" }, { 1.0f, "100%" }
     };
 
     for (auto [value, text] : cases)
@@ -270,8 +270,7 @@ TEST (Controls, TextButtonSetterRepaintsOnlyOnAChange)
     button.setText ("SAVE", 13.0f, false);
     EXPECT_EQ (repaints.count(), 1);
 
-    const std::tuple<const char*, float, bool> changes[] { { "UNDO", 13.0f, false }, { "UNDO", 11.0f, false },
-                                                           { "UNDO", 11.0f, true } };
+    const std::tuple<const char*, float, bool> changes[] { { "UNDO", 13.0f, false }, { "UNDO", 11.0f, false }, { "UNDO", 11.0f, true } };
     int expected = 1;
     for (auto [text, size, mono] : changes)
     {
@@ -394,15 +393,14 @@ bool highlighted (const juce::Image& image, int i)
     const auto pixel = at (image, 3 + 98 * i + 12, 9);
     return gui::closeColours (pixel, juce::Colour (0xffaa77d9), 30);
 }
-} // namespace
+}   // namespace
 
 TEST (Controls, SegmentedControlHighlightsOnlyAnExistingSelection)
 {
     OdSegControl seg;
     Backdrop backdrop (seg, 200, 32);
 
-    for (auto [selected, first, second] : { std::tuple { 0, true, false }, { 1, false, true }, { 2, false, false },
-                                            { -1, false, false } })
+    for (auto [selected, first, second] : { std::tuple { 0, true, false }, { 1, false, true }, { 2, false, false }, { -1, false, false } })
     {
         seg.selected = selected;
         const auto image = gui::render (backdrop);

@@ -302,3 +302,22 @@ TEST (EditorPanels, FirstRunOverlayFinishesInLiveScale)
         EXPECT_EQ (A::onboarding (later), nullptr);
     }
 }
+
+// A host restore marks the first run as done; a start click that comes before the next tick hides
+// the overlay but keeps the restored mode.
+TEST (EditorPanels, FirstRunFinishedAfterAHostRestoreKeepsTheRestoredMode)
+{
+    EditorRig rig (true);
+    auto& overlay = *A::onboarding (*rig.editor);
+
+    SonvexAudioProcessor saved;
+    setPlainParameter (saved, ParamIDs::mode, MODE_CHORD_PRESETS);
+    const auto blob = saveState (saved);
+    rig.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    rig.host.take();
+
+    gui::click (overlay.startButton, {});
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (rig.host.take(), Log {});
+    EXPECT_EQ ((int) rig.processor.parameterTree.getRawParameterValue (ParamIDs::mode)->load(), MODE_CHORD_PRESETS);
+}

@@ -12,7 +12,7 @@ struct KeyboardFixture : ::testing::Test
 {
     KeyboardFixture()
     {
-        keyboard.setSize (584, 100);   // white keys 38 px wide, black keys 60 px deep
+        keyboard.setSize (584, 100);              // white keys 38 px wide, black keys 60 px deep
         harness.setParam (ParamIDs::snapOn, 0);   // melody keys play exactly their note
     }
 
@@ -42,10 +42,11 @@ Events sentNotes (const std::vector<TimedEvent>& events)
     }
     return result;
 }
-} // namespace
+}   // namespace
 
 TEST_F (KeyboardFixture, NoteAtFindsKeysAndGaps)
 {
+    // clang-format off
     const struct
     {
         float x, y;
@@ -61,6 +62,7 @@ TEST_F (KeyboardFixture, NoteAtFindsKeysAndGaps)
         { 333.7f, 5.0f, 73 },  { 375.4f, 5.0f, 75 },  { 458.9f, 5.0f, 78 },  { 500.6f, 5.0f, 80 },
         { 542.3f, 5.0f, 82 },  { 542.3f, 70.0f, -1 }, { 520.0f, 70.0f, 81 },
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ (keyboard.noteAt ({ c.x, c.y }), c.note) << c.x << "," << c.y;
 
@@ -74,7 +76,7 @@ TEST_F (KeyboardFixture, NoteAtFindsKeysAndGaps)
 
 TEST_F (KeyboardFixture, PressDragAndReleasePlayMelodyNotesOnChannelOne)
 {
-    gui::mouseDown (keyboard, { 10.0f, 80.0f });            // C4
+    gui::mouseDown (keyboard, { 10.0f, 80.0f });   // C4
     EXPECT_EQ (keyboard.heldNote, 60);
     gui::mouseDrag (keyboard, { 10.0f, 80.0f }, { 20.0f, 80.0f });   // still C4: nothing new
     gui::mouseDrag (keyboard, { 10.0f, 80.0f }, { 50.0f, 80.0f });   // D4
@@ -199,7 +201,7 @@ bool isGold (juce::Colour c) { return gui::closeColours (c, od::gold); }
 bool isPink (juce::Colour c) { return gui::closeColours (c, od::pink, 6); }
 bool isLightKey (juce::Colour c) { return c.getBlue() > 200 && c.getRed() > 190 && ! isGold (c); }
 bool isDarkKey (juce::Colour c) { return c.getRed() < 0x40 && c.getGreen() < 0x40 && c.getBlue() < 0x48; }
-} // namespace
+}   // namespace
 
 TEST_F (PaintedKeyboard, CMajorDotsEveryWhiteKeyAndNoBlackKey)
 {
@@ -245,7 +247,7 @@ TEST_F (PaintedKeyboard, LitAndHeldNotesTurnGold)
 {
     keyboard.scaleMask = cMajor;
     keyboard.litNotes = { 0, uint64_t (1) << (64 - 64) | uint64_t (1) << (73 - 64) };   // E4, C#5
-    gui::mouseDown (keyboard, { (float) whiteCentre (4), 130.0f });   // G4, held by the mouse
+    gui::mouseDown (keyboard, { (float) whiteCentre (4), 130.0f });                     // G4, held by the mouse
     ASSERT_EQ (keyboard.heldNote, 67);
     const auto image = gui::writeSnapshot (keyboard, "keyboard-lit-held");
 

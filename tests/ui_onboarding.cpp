@@ -49,7 +49,7 @@ struct Onboarding : ::testing::Test
     HostListener host;
     std::unique_ptr<OnboardingOverlay> overlay = std::make_unique<OnboardingOverlay> (processor);
 };
-} // namespace
+}   // namespace
 
 TEST_F (Onboarding, ChipsAndStartButtonSitInRowsCentredOnTheCard)
 {
@@ -119,9 +119,11 @@ TEST_F (Onboarding, PicksSetKeyAndScaleAsPlainChangesWithoutGestures)
         EXPECT_EQ (plainValue (ParamIDs::key), key) << chip;
     }
 
+    // clang-format off
     const std::pair<const char*, float> moodPicks[] { { "Cinematic", 2.0f }, { "Soulful", 4.0f }, { "Bright", 0.0f },
                                                       { "Moody", 1.0f },     { "Dark", 5.0f },    { "Dreamy", 6.0f },
                                                       { "Groovy", 7.0f } };
+    // clang-format on
     for (auto [chip, scale] : moodPicks)
     {
         gui::clickCentre (chipNamed (chip));
@@ -144,12 +146,14 @@ TEST_F (Onboarding, ClicksOutsideTheCardOrOnStartClose)
     overlay->onClose = [&closes] { ++closes; };
 
     // The card is (210, 156, 580, 460), half-open.
+    // clang-format off
     const std::pair<juce::Point<float>, bool> clicks[] {
         { { 10.0f, 10.0f }, true },    { { 209.0f, 300.0f }, true }, { { 210.0f, 300.0f }, false },
         { { 789.0f, 300.0f }, false }, { { 790.0f, 300.0f }, true }, { { 500.0f, 155.0f }, true },
         { { 500.0f, 615.0f }, false }, { { 500.0f, 616.0f }, true }, { { 500.0f, 340.0f }, false },   // between the rows
         { { 364.0f, 400.0f }, false },                                                              // between two key chips
     };
+    // clang-format on
     for (auto [position, closesIt] : clicks)
     {
         const int before = closes;

@@ -68,7 +68,7 @@ protected:
     OrbitCanvas canvas { processor };
     int changes = 0;
 };
-} // namespace
+}   // namespace
 
 TEST (OrbitRings, CaptionsNameEachRingsPeriod)
 {
@@ -108,7 +108,7 @@ TEST_F (OrbitCanvasTest, ClicksNearARingAddAPlanetOnIt)
     cases.push_back ({ RING_RADII[0] - 16.0f, -1 });
     cases.push_back ({ RING_RADII[5] + 16.0f, -1 });
     cases.push_back ({ RING_RADII[2] + 17.6f, -1 });   // half way between two rings
-    cases.push_back ({ 5.0f, -1 });                     // on the sun
+    cases.push_back ({ 5.0f, -1 });                    // on the sun
 
     for (const auto& c : cases)
     {
@@ -150,7 +150,7 @@ TEST_F (OrbitCanvasTest, NewPlanetsTakeTheFirstFreeSlotAndTheNextDegree)
         int degree;
     };
     const Case cases[] = {
-        { {}, 0, 0 }, { { 0, 1, 2 }, 3, 3 }, { { 0, 2 }, 1, 2 }, { { 0, 1, 2, 3, 4, 5, 7 }, 6, 0 },
+        { {}, 0, 0 }, { { 0, 1, 2 }, 3, 3 }, { { 0, 2 }, 1, 2 }, { { 0, 1, 2, 3, 4, 5, 7 }, 6, 0 }
     };
 
     for (const auto& c : cases)
@@ -196,7 +196,7 @@ TEST_F (OrbitCanvasTest, PlanetsAreHitStrictlyCloserThan22Px)
         const char* name;
         std::vector<int> active;   // of: 0 and 1 on ring 3, 2 on ring 4
         juce::Point<float> click;
-        int selected;              // -1: the click lands on empty space by ring 3 and adds a planet
+        int selected;   // -1: the click lands on empty space by ring 3 and adds a planet
     };
     const Case cases[] = {
         { "on the planet", { 0 }, ring3, 0 },
@@ -255,10 +255,10 @@ TEST_F (OrbitCanvasTest, DraggingMovesThePlanetToTheNearestRingUnderTheMouse)
         float phase;
     };
     const Step steps[] = {
-        { at (RING_RADII[4], 0.25), 4, 0.25f },         // six o'clock
-        { at (RING_RADII[1] + 10.0f, 0.5), 1, 0.5f },   // nine o'clock, between rings 1 and 2
-        { centre.translated (0.0f, -400.0f), 5, 0.75f }, // far outside the outer ring
-        { centre.translated (1.0f, 0.0f), 0, 0.0f },     // onto the sun
+        { at (RING_RADII[4], 0.25), 4, 0.25f },            // six o'clock
+        { at (RING_RADII[1] + 10.0f, 0.5), 1, 0.5f },      // nine o'clock, between rings 1 and 2
+        { centre.translated (0.0f, -400.0f), 5, 0.75f },   // far outside the outer ring
+        { centre.translated (1.0f, 0.0f), 0, 0.0f },       // onto the sun
     };
     for (const auto& step : steps)
     {
@@ -477,8 +477,7 @@ TEST (OrbitCanvasEngine, TheAudioThreadPlaysThePlanetsWhereTheCanvasPutThem)
     h.runUntil (4 * SAMPLES_PER_BEAT);
     const auto first = onChannel (between (h.noteOns(), 0, 4 * SAMPLES_PER_BEAT), 1);
     ASSERT_EQ (first.size(), 6u);
-    const std::pair<int64_t, int> expected[] = { { 0, 60 }, { 24000, 60 }, { 36000, 62 },
-                                                 { 48000, 60 }, { 72000, 60 }, { 84000, 62 } };
+    const std::pair<int64_t, int> expected[] = { { 0, 60 }, { 24000, 60 }, { 36000, 62 }, { 48000, 60 }, { 72000, 60 }, { 84000, 62 } };
     for (size_t i = 0; i < first.size(); ++i)
     {
         EXPECT_NEAR ((double) first[i].time, (double) expected[i].first, 1.0) << i;
@@ -546,7 +545,7 @@ juce::MemoryBlock stateWithHostilePlanets (SonvexAudioProcessor& processor)
     auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     xml->deleteAllChildElementsWithTagName ("PLANETS");
     auto* planets = xml->createNewChildElement ("PLANETS");
-    auto text = [] (float v) { return std::isnan (v) ? juce::String ("nan") : std::isinf (v) ? juce::String (v > 0 ? "inf" : "-inf") : juce::String (v); };
+    auto text = [] (float v) { return std::isnan (v) ? juce::String ("nan") : (std::isinf (v) ? juce::String (v > 0 ? "inf" : "-inf") : juce::String (v)); };
     for (const auto& h : hostilePlanets)
     {
         auto* p = planets->createNewChildElement ("PLANET");
@@ -561,7 +560,7 @@ juce::MemoryBlock stateWithHostilePlanets (SonvexAudioProcessor& processor)
     juce::AudioProcessor::copyXmlToBinary (*xml, blob);
     return blob;
 }
-} // namespace
+}   // namespace
 
 TEST_F (OrbitCanvasTest, RestoredPlanetsOutOfRangeAreDrawnAndEditedWhereTheyPlay)
 {

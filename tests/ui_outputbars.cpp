@@ -35,7 +35,7 @@ struct BarsFixture : ::testing::Test
 
     OutputBars bars;
 };
-} // namespace
+}   // namespace
 
 TEST_F (BarsFixture, SoundingNotesStandAtFullHeightTheOthersAtALowerGrey)
 {
@@ -75,7 +75,7 @@ TEST_F (BarsFixture, IdleBarsAllStandLowInGrey)
 
     EXPECT_TRUE (gui::closeColours (image.getPixelAt (336, 3), background));
     EXPECT_TRUE (gui::closeColours (image.getPixelAt (336, 0), background.overlaidWith (od::ink (0x0f))));   // the rim
-    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);   // outside the rounded corner
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);                                                       // outside the rounded corner
 }
 
 TEST_F (BarsFixture, UnderEightySixPixelsNoBarIsPainted)

@@ -144,7 +144,7 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
                 area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
     return area;
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 // The replaceable drag
@@ -262,8 +262,15 @@ TEST_F (PadDrag, StartsAtEightPixels)
         bool starts;
     };
     // The distance is rounded to the nearest pixel.
-    const Case cases[] { { { 7, 0 }, false }, { { 0, -8 }, true }, { { 7.4f, 0 }, false }, { { 7.5f, 0 }, true },
-                         { { 5, 5 }, false }, { { -6, 6 }, true }, { { 40, 0 }, true } };
+    const Case cases[] {
+        { { 7, 0 }, false },
+        { { 0, -8 }, true },
+        { { 7.4f, 0 }, false },
+        { { 7.5f, 0 }, true },
+        { { 5, 5 }, false },
+        { { -6, 6 }, true },
+        { { 40, 0 }, true },
+    };
 
     for (const auto& c : cases)
     {
@@ -379,7 +386,7 @@ juce::Image flatPadBySeed (int seed, int w, int h)
     g.strokePath (od::wobblyRect ({ 1.0f, 1.0f, fw, fh }, seed, 1.2f, 14.0f), juce::PathStrokeType (1.0f));
     return image;
 }
-} // namespace
+}   // namespace
 
 TEST (OdPadLook, NumbersLeadingDigitsSeedTheOutline)
 {
@@ -488,7 +495,7 @@ std::pair<int, size_t> chipDragFor (juce::Point<float> offset)
     dragThrough (chip, { 60, 17 }, { offset });
     return { provider.calls, fake.drags.size() };
 }
-} // namespace
+}   // namespace
 
 TEST (DragChips, StartAtSixPixels)
 {
@@ -497,8 +504,15 @@ TEST (DragChips, StartAtSixPixels)
         juce::Point<float> offset;
         bool starts;
     };
-    const Case cases[] { { { 5, 0 }, false }, { { 0, 6 }, true }, { { 5.4f, 0 }, false }, { { 5.5f, 0 }, true },
-                         { { 3.5f, 3.5f }, false }, { { -4, 4 }, true }, { { 0, -30 }, true } };
+    const Case cases[] {
+        { { 5, 0 }, false },
+        { { 0, 6 }, true },
+        { { 5.4f, 0 }, false },
+        { { 5.5f, 0 }, true },
+        { { 3.5f, 3.5f }, false },
+        { { -4, 4 }, true },
+        { { 0, -30 }, true },
+    };
 
     for (const auto& c : cases)
     {
@@ -610,7 +624,7 @@ bool sameInside (const juce::Image& a, const juce::Image& b, juce::Rectangle<int
                 return false;
     return true;
 }
-} // namespace
+}   // namespace
 
 TEST (TakeChip, TextAndColourFollowTheTake)
 {
@@ -622,11 +636,13 @@ TEST (TakeChip, TextAndColourFollowTheTake)
         juce::Colour colour;
         int fillAlpha;
     };
+    // clang-format off
     const Case cases[] {
         { false, 0, "REC TAKE", od::gold, 0x14 },          { false, 1, "DRAG TAKE", od::gold, 0x14 },
         { true, 42, "REC 42", od::lavender, 0x29 },        { true, 0, "REC 0", od::lavender, 0x29 },
         { true, 65536, "TAKE FULL", od::lavender, 0x29 },  { false, 65536, "DRAG TAKE", od::gold, 0x14 },
     };
+    // clang-format on
 
     const juce::Rectangle<int> textArea (24, 5, 98, 24);
     for (const auto& c : cases)

@@ -124,11 +124,15 @@ protected:
     int fills = 0;
     int chooserFlags = -1;
 };
-} // namespace
+}   // namespace
 
 TEST_F (PresetsBrowser, CardAndControlsSitWhereTheLayoutPutsThem)
 {
-    struct Case { int width, height; juce::Rectangle<int> card; };
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> card;
+    };
     const Case cases[] = {
         { 1000, 772, card1000x772 },
         { 1001, 773, card1000x772 },            // halves truncate
@@ -153,7 +157,12 @@ TEST_F (PresetsBrowser, CardAndControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ (p.closeButton.text, "X");
     EXPECT_EQ (p.closeButton.fontSize, 12.0f);
     EXPECT_TRUE (p.closeButton.mono);
-    struct ChipCase { OdChip& chip; const char* text; juce::uint32 colour; };
+    struct ChipCase
+    {
+        OdChip& chip;
+        const char* text;
+        juce::uint32 colour;
+    };
     for (const auto& c : { ChipCase { p.fillChip, "FILL FROM SCALE", 0xffef45a0 }, ChipCase { p.saveChip, "SAVE PRESET", 0xffe9b94d },
                            ChipCase { p.undoChip, "UNDO SLOTS", 0xffaa77d9 } })
     {
@@ -174,7 +183,11 @@ TEST_F (PresetsBrowser, PaintsAVeilACardAndTheTitle)
     const auto image = gui::writeSnapshot (p, "presets-browser");
 
     // Points away from children and text.
-    struct Case { int x, y; juce::uint32 colour; };
+    struct Case
+    {
+        int x, y;
+        juce::uint32 colour;
+    };
     for (const auto& c : { Case { 100, 100, 0xd10f070e }, Case { 990, 760, 0xd10f070e }, Case { 178, 400, 0xd10f070e },
                            Case { 190, 400, 0xff0f1018 }, Case { 700, 110, 0xff0f1018 }, Case { 470, 644, 0xff0f1018 } })
     {
@@ -193,7 +206,12 @@ TEST_F (PresetsBrowser, PaintsAVeilACardAndTheTitle)
 
 TEST_F (PresetsBrowser, AClickOutsideTheCardClosesAndOneInsideDoesNot)
 {
-    struct Case { int x, y; bool closes; };
+    struct Case
+    {
+        int x, y;
+        bool closes;
+    };
+    // clang-format off
     const Case cases[] = {
         { 179, 400, true }, { 180, 400, false },   // left edge
         { 819, 400, false }, { 820, 400, true },   // right edge
@@ -201,6 +219,7 @@ TEST_F (PresetsBrowser, AClickOutsideTheCardClosesAndOneInsideDoesNot)
         { 500, 695, false }, { 500, 696, true },   // bottom edge
         { 0, 0, true },     { 190, 120, false },   // a corner of the veil; the card beside the title
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -233,12 +252,19 @@ TEST_F (PresetsBrowser, ListsTheFactoryBanksInTwoColumns)
     EXPECT_EQ (content.headers[1].y, 363);
     EXPECT_EQ (content.headers[9].y, 3267);
 
-    struct Case { int card; juce::Rectangle<int> bounds; juce::uint32 colour; };
+    struct Case
+    {
+        int card;
+        juce::Rectangle<int> bounds;
+        juce::uint32 colour;
+    };
+    // clang-format off
     const Case cases[] = {
         { 0, { 0, 20, 293, 58 }, 0xffef45a0 },     { 1, { 302, 20, 293, 58 }, 0xffe9b94d },
         { 2, { 0, 87, 293, 58 }, 0xffaa77d9 },     { 7, { 302, 221, 293, 58 }, 0xffef45a0 },
         { 10, { 0, 383, 293, 58 }, 0xfff5793a },   { 99, { 302, 3555, 293, 58 }, 0xffe9b94d },
     };
+    // clang-format on
     for (const auto& c : cases)
     {
         const auto& card = *content.cards[c.card];
@@ -261,7 +287,13 @@ TEST_F (PresetsBrowser, UserPresetsFollowInTheirOwnSection)
     ASSERT_EQ (content.cards.size(), 103);
     EXPECT_EQ (content.getHeight(), 3630 + 2 * 67 + 28 + 4);
 
-    struct Case { int index; const char* name; juce::Rectangle<int> bounds; juce::uint32 colour; };
+    struct Case
+    {
+        int index;
+        const char* name;
+        juce::Rectangle<int> bounds;
+        juce::uint32 colour;
+    };
     for (const auto& c : { Case { 0, "Alpha", { 0, 3650, 293, 58 }, 0xffef45a0 }, Case { 1, "Beta", { 302, 3650, 293, 58 }, 0xffe9b94d },
                            Case { 2, "Gamma", { 0, 3717, 293, 58 }, 0xffaa77d9 } })
     {
@@ -321,7 +353,11 @@ TEST_F (PresetsBrowser, ACardLoadsThenSwitchesToChordPresetsThenCloses)
     mode->addListener (&watch);
 
     // Card 34 is preset 4 of bank 3; card 100 the first user preset.
-    struct Case { int card, bank, preset; Presets::Chord firstChord; };
+    struct Case
+    {
+        int card, bank, preset;
+        Presets::Chord firstChord;
+    };
     const Case cases[] = {
         { 34, 3, 4, Presets::getFactoryBanks()[3].presets[4].chords[0] },
         { 100, numBanks, 0, { "Dm", { 50, 53, 57 } } },
@@ -355,7 +391,12 @@ TEST_F (PresetsBrowser, ACardLoadsThenSwitchesToChordPresetsThenCloses)
 
 TEST_F (PresetsBrowser, SavesTheSlotsUnderTheChosenNameAndListsThem)
 {
-    struct Case { const char* chosen; const char* written; const char* status; };
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+        const char* status;
+    };
     const Case cases[] = {
         { "Night Drive", "Night Drive.mlvpreset", "SAVED: NIGHT DRIVE" },
         { "v2.0 chords", "v2.0 chords.mlvpreset", "SAVED: V2.0 CHORDS" },   // the dots stay in the name

@@ -109,7 +109,7 @@ std::pair<int, int> columnsOf (const juce::Image& image, int top, int bottom, Ki
 }
 
 constexpr int nameTop = 47, nameBottom = 105, subtitleTop = 74, subtitleBottom = 94;
-} // namespace
+}   // namespace
 
 TEST_F (ReadoutFixture, FreshItAsksForAPadAndShowsNoChord)
 {
@@ -123,7 +123,7 @@ TEST_F (ReadoutFixture, FreshItAsksForAPadAndShowsNoChord)
 
     EXPECT_TRUE (gui::closeColours (image.getPixelAt (600, 150), juce::Colour (0xff0a0b11)));   // the rim of the glow
     EXPECT_TRUE (gui::closeColours (image.getPixelAt (336, 0), juce::Colour (0xff0a0b11).overlaidWith (od::ink (0x0f))));
-    EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0);       // outside the rounded corners
+    EXPECT_EQ (image.getPixelAt (1, 1).getAlpha(), 0);   // outside the rounded corners
     EXPECT_EQ (image.getPixelAt (670, 170).getAlpha(), 0);
 }
 

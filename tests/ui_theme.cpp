@@ -49,7 +49,7 @@ juce::Path outlineOf (juce::Typeface& typeface, juce::juce_wchar character, int&
         typeface.getOutlineForGlyph (glyphNumber, outline);
     return outline;
 }
-} // namespace
+}   // namespace
 
 TEST (Theme, ResourcesAreIndexedInOrderWithTheirFileNamesAndBytes)
 {
@@ -210,7 +210,7 @@ bool sameImages (const juce::Image& a, const juce::Image& b)
                 return false;
     return true;
 }
-} // namespace
+}   // namespace
 
 TEST (Theme, DiamondIsARoundedSquareStandingOnItsCorner)
 {
@@ -284,7 +284,7 @@ struct ThemeSheet : juce::Component
         }
     }
 };
-} // namespace
+}   // namespace
 
 TEST (Theme, SnapshotOfEveryDrawing)
 {

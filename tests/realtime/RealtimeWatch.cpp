@@ -121,7 +121,7 @@ std::string demangledFrame (const char* symbol)
     std::free (name);
     return result;
 }
-} // namespace
+}   // namespace
 
 namespace RealtimeWatch
 {
@@ -149,7 +149,7 @@ std::string describeFirstViolation()
     }
     return text + "\n    (addr2line -f -C -e <program> <offset> names the frames shown as offsets)";
 }
-} // namespace RealtimeWatch
+}   // namespace RealtimeWatch
 
 //==================================================================================================
 // The replaced C entry points

@@ -29,4 +29,4 @@ struct Scope
     Scope (const Scope&) = delete;
     Scope& operator= (const Scope&) = delete;
 };
-} // namespace RealtimeWatch
+}   // namespace RealtimeWatch

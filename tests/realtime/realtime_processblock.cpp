@@ -64,8 +64,8 @@ void scriptLiveScale (EngineHarness& h)
     int i = 0;
     for (double t = 0.0; t < 0.95; t += 0.01, ++i)
     {
-        press (h, t, 0.08, 36 + (i * 5) % 24);        // chords
-        press (h, t + 0.004, 0.03, 60 + (i * 7) % 40); // melody, black keys included
+        press (h, t, 0.08, 36 + (i * 5) % 24);           // chords
+        press (h, t + 0.004, 0.03, 60 + (i * 7) % 40);   // melody, black keys included
     }
     press (h, 0.0, 0.9, 20);   // a note far below the chord range
 }
@@ -358,9 +358,9 @@ TEST (RealtimeWatch, SeesHeapAndLockUseOnTheWatchedThreadOnly)
         { "operator new", [] { auto* p = new int[8]; keep (p); delete[] p; } },
         { "juce::Array growing", [] { juce::Array<int> a; a.add (1); keep (a.data()); } },
         { "juce::MidiBuffer beyond its room", [] {
-              juce::MidiBuffer b;
-              b.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-          } },
+             juce::MidiBuffer b;
+             b.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+         } },
         { "std::mutex", [] { static std::mutex m; std::lock_guard<std::mutex> lock (m); } },
         { "juce::CriticalSection", [] { static juce::CriticalSection c; const juce::ScopedLock lock (c); } },
     };
@@ -398,4 +398,4 @@ TEST (RealtimeWatch, SeesAnAllocationInsideProcessBlock)
     EXPECT_GT (RealtimeWatch::violations(), 0);
     RealtimeWatch::reset();
 }
-} // namespace
+}   // namespace

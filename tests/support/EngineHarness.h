@@ -17,7 +17,7 @@
 // advances the position by each block's length.
 struct TestPlayHead : juce::AudioPlayHead
 {
-    bool present = true;                 // false: getPosition() returns nothing
+    bool present = true;   // false: getPosition() returns nothing
     std::optional<double> bpm = 120.0;
     std::optional<double> ppq = 0.0;
     bool playing = false;
@@ -54,8 +54,8 @@ struct TimedEvent
     int64_t time = 0;
     juce::MidiMessage message;
 
-    bool isNoteOn() const { return message.isNoteOn(); }              // velocity above 0
-    bool isNoteOff() const { return message.isNoteOff (true); }       // 0x80 or note-on velocity 0
+    bool isNoteOn() const { return message.isNoteOn(); }          // velocity above 0
+    bool isNoteOff() const { return message.isNoteOff (true); }   // 0x80 or note-on velocity 0
     int note() const { return message.getNoteNumber(); }
     int channel() const { return message.getChannel(); }
     int velocity() const { return message.getVelocity(); }
@@ -100,7 +100,11 @@ public:
     void runUntil (int64_t time);
     // Runs exactly one block of `numSamples` (the block size when 0).
     void runBlock (int numSamples = 0);
-    void runBlocks (int count) { for (int i = 0; i < count; ++i) runBlock(); }
+    void runBlocks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            runBlock();
+    }
 
     int64_t now() const { return clock; }
 

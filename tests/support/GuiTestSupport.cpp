@@ -4,7 +4,7 @@ namespace juce
 {
 // The Linux message loop's one-message step; JUCE exports it but declares it only internally.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+}   // namespace juce
 
 namespace gui
 {
@@ -157,7 +157,7 @@ struct CountingImage : juce::CachedComponentImage
     juce::Component& component;
     std::shared_ptr<int> repaints;
 };
-} // namespace
+}   // namespace
 
 RepaintCounter::RepaintCounter (juce::Component& c) : target (&c)
 {
@@ -178,5 +178,4 @@ bool closeColours (juce::Colour a, juce::Colour b, int tolerance)
     return near (a.getRed(), b.getRed()) && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue())
            && near (a.getAlpha(), b.getAlpha());
 }
-} // namespace gui
-
+}   // namespace gui

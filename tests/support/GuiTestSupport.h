@@ -81,5 +81,4 @@ private:
 
 // True when each of the colour channels of a and b differs by at most tolerance.
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3);
-} // namespace gui
-
+}   // namespace gui

@@ -71,8 +71,9 @@ void SonvexAudioProcessorEditor::openChordEditor (int pad)
 
 void SonvexAudioProcessorEditor::finishOnboarding()
 {
-    processorRef.onboardingSeen.exchange (true);
-    setParam (ParamIDs::mode, (float) MODE_LIVE_SCALE);
+    // A host restore may have come since the last tick: the restored mode then stays.
+    if (! processorRef.onboardingSeen.exchange (true))
+        setParam (ParamIDs::mode, (float) MODE_LIVE_SCALE);
 
     // Hidden, not destroyed: this runs inside the overlay's own mouse handling.
     if (onboarding != nullptr)

@@ -278,7 +278,8 @@ void SonvexAudioProcessorEditor::syncPads()
 
 void SonvexAudioProcessorEditor::syncReadoutChord()
 {
-    // One consistent record: its notes never mix two chords, and count 0 means none was played yet.
+    // One consistent record: its notes and slot never mix two chords, and count 0 means none was
+    // played yet.
     const auto chord = processorRef.readLastChord();
 
     std::vector<int> notes;
@@ -289,7 +290,7 @@ void SonvexAudioProcessorEditor::syncReadoutChord()
     if (notes.empty())
         return;
 
-    const int slot = processorRef.lastSlotIndex.load (std::memory_order_relaxed);
+    const int slot = chord.slot;
     const int mode = readIntParam (ParamIDs::mode);
     const int scale = readIntParam (ParamIDs::scale);
 

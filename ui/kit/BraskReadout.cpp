@@ -22,7 +22,7 @@ juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
 {
     return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
 }
-} // namespace
+}   // namespace
 
 BraskReadout::BraskReadout()
 {

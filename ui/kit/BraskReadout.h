@@ -29,10 +29,10 @@ public:
     juce::String keyScale;
     juce::StringArray noteNames;
     juce::Colour accent { od::lavender };
-    bool hasChord = false;                     // the chord name is drawn only when set
-    std::vector<Ripple> ripples;               // oldest first
+    bool hasChord = false;         // the chord name is drawn only when set
+    std::vector<Ripple> ripples;   // oldest first
     float phase = 0.0f;
-    float energy = 0.0f;                       // pulse strength, decaying every tick
+    float energy = 0.0f;   // pulse strength, decaying every tick
 
 private:
     void timerCallback() override;

@@ -14,7 +14,11 @@ bool isBlackKey (int note) noexcept
 {
     switch (((note % 12) + 12) % 12)
     {
-        case 1: case 3: case 6: case 8: case 10: return true;
+        case 1:
+        case 3:
+        case 6:
+        case 8:
+        case 10: return true;
         default: return false;
     }
 }
@@ -65,7 +69,7 @@ juce::String nameOf (int note, bool flats)
 {
     return juce::String (Presets::pitchClassName (note, flats)) + juce::String (note / 12 - 1);
 }
-} // namespace
+}   // namespace
 
 ChordEditorModal::ChordEditorModal (SonvexAudioProcessor& p, int slotIndex)
     : scheduleRelease ([] (int delayMs, std::function<void()> release) { juce::Timer::callAfterDelay (delayMs, std::move (release)); }),
@@ -210,11 +214,10 @@ void ChordEditorModal::auditionPulse (const std::vector<int>& toPlay)
 
     // A later pulse is cut short by this release: it takes whatever sounds when it runs.
     if (scheduleRelease)
-        scheduleRelease (releaseDelayMs, [panel = juce::Component::SafePointer<ChordEditorModal> (this)]
-                         {
-                             if (panel != nullptr)
-                                 panel->releaseSounding();
-                         });
+        scheduleRelease (releaseDelayMs, [panel = juce::Component::SafePointer<ChordEditorModal> (this)] {
+            if (panel != nullptr)
+                panel->releaseSounding();
+        });
 }
 
 void ChordEditorModal::releaseSounding()

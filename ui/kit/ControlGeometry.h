@@ -19,4 +19,4 @@ inline juce::Rectangle<float> textBox (float x, float y, float width, float heig
 {
     return { x, y, std::max (0.0f, width), std::max (0.0f, height) };
 }
-} // namespace od
+}   // namespace od

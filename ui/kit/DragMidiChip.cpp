@@ -35,8 +35,8 @@ void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::Stri
     g.setFont (mono (11.0f, true).withExtraKerningFactor (0.1f));
     g.drawText (text, 30, 0, juce::jmax (0, chip.getWidth() - 36), chip.getHeight(), juce::Justification::centredLeft, true);
 }
-} // namespace dragChip
-} // namespace od
+}   // namespace dragChip
+}   // namespace od
 
 void DragMidiChip::mouseDown (const juce::MouseEvent&)
 {

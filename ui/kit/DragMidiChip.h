@@ -42,5 +42,5 @@ juce::Path dashedOutline (juce::Rectangle<float> body);
 juce::Path diamond (float cy);
 // The chip's text, left-aligned after the icon.
 void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::String& text);
-} // namespace dragChip
-} // namespace od
+}   // namespace dragChip
+}   // namespace od

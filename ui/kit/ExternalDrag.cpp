@@ -32,4 +32,4 @@ std::optional<juce::File> DragFileGesture::takeFile (const std::function<juce::F
     fileTaken = true;
     return file;
 }
-} // namespace od
+}   // namespace od

@@ -38,4 +38,4 @@ public:
 private:
     bool fileTaken = false;
 };
-} // namespace od
+}   // namespace od

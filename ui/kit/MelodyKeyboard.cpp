@@ -20,7 +20,7 @@ int blackNote (int octave, int index)
 {
     return MelodyKeyboard::lowestNote + 12 * octave + blackPc[index];
 }
-} // namespace
+}   // namespace
 
 MelodyKeyboard::MelodyKeyboard (SonvexAudioProcessor& processorToPlay)
     : processor (processorToPlay)

@@ -13,4 +13,4 @@ inline bool hasNote (const NoteMask& mask, int note) noexcept
 {
     return note >= 0 && note < 128 && ((mask[(std::size_t) (note >> 6)] >> (note & 63)) & 1u) != 0;
 }
-} // namespace od
+}   // namespace od

@@ -13,7 +13,7 @@ juce::String percentText (float value)
 {
     return juce::String ((int) std::round (value * 100.0f)) + "%";
 }
-} // namespace
+}   // namespace
 
 void OdKnob::setup (const juce::String& newLabel, juce::Colour newColour)
 {

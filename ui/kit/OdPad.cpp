@@ -18,7 +18,7 @@ int numberSeed (const juce::String& number)
 {
     return number.initialSectionContainingOnly ("0123456789").getIntValue();
 }
-} // namespace
+}   // namespace
 
 void OdPad::mouseDown (const juce::MouseEvent& e)
 {

@@ -6,7 +6,7 @@ namespace
 {
 constexpr int padding = 3;
 constexpr int gap = 3;
-} // namespace
+}   // namespace
 
 void OdSegControl::mouseDown (const juce::MouseEvent& e)
 {

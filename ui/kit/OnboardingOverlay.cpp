@@ -16,7 +16,7 @@ constexpr int chipHeight = 38;
 const juce::Colour veil { 0xe60f070e };
 const juce::Colour introText { 0xffb0a3ad };
 const juce::Colour headingText { 0xff8a7a86 };
-} // namespace
+}   // namespace
 
 OnboardingOverlay::OnboardingOverlay (SonvexAudioProcessor& processorToUse) : processor (processorToUse)
 {

@@ -23,10 +23,10 @@ public:
 
     std::function<void()> onClose;   // the owner may destroy the overlay inside the call
     SonvexAudioProcessor& processor;
-    juce::OwnedArray<OdChip> keyChips;    // selected by the owner's sync
+    juce::OwnedArray<OdChip> keyChips;   // selected by the owner's sync
     juce::OwnedArray<OdChip> moodChips;
     OdGradientButton startButton;
-    juce::Rectangle<int> cardBounds;      // the content area; nothing is painted for it
+    juce::Rectangle<int> cardBounds;   // the content area; nothing is painted for it
 
 private:
     void requestClose();

@@ -27,7 +27,7 @@ juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
 double fraction (double x) { return x - std::floor (x); }
 
 float planetRadius (const Orbital::Planet& planet) { return 7.0f + 8.0f * Orbital::clampVelocity (planet.vel); }
-} // namespace
+}   // namespace
 
 OrbitCanvas::OrbitCanvas (SonvexAudioProcessor& processorToUse)
     : processor (processorToUse)

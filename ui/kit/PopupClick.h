@@ -10,4 +10,4 @@ inline bool isPopupClick (const juce::MouseEvent& e) noexcept
 {
     return e.mods.isRightButtonDown() || e.mods.isCtrlDown();
 }
-} // namespace od
+}   // namespace od

@@ -46,7 +46,7 @@ void drawTextLeft (juce::Graphics& g, const juce::String& text, int x, int y, in
 {
     g.drawText (text, od::textBox ((float) x, (float) y, (float) width, (float) height), juce::Justification::centredLeft, true);
 }
-} // namespace
+}   // namespace
 
 //==================================================================================================
 void PresetsModal::Card::mouseDown (const juce::MouseEvent&)

@@ -74,7 +74,7 @@ public:
     std::function<void (const juce::String& message)> onStatus;
     std::function<void()> onFillFromScale;
     SonvexAudioProcessor& processor;
-    juce::Viewport viewport;                          // shows listContent without owning it
+    juce::Viewport viewport;   // shows listContent without owning it
     std::unique_ptr<ListContent> listContent;
     OdTextButton closeButton;
     OdChip fillChip, saveChip, undoChip;

@@ -89,7 +89,7 @@ void TakeChip::paint (juce::Graphics& g)
     const auto body = od::dragChip::body (*this);
     const float cy = (float) getHeight() / 2.0f;
 
-    g.setColour (c.withAlpha ((juce::uint8) (dragging ? 0x38 : rec ? 0x29 : 0x14)));
+    g.setColour (c.withAlpha ((juce::uint8) (dragging ? 0x38 : (rec ? 0x29 : 0x14))));
     g.fillRoundedRectangle (body, 9.0f);
 
     g.setColour (c);

@@ -14,10 +14,10 @@ class TakeChip : public juce::Component,
 public:
     TakeChip() = default;
 
-    std::function<void()> onClick;             // toggles take recording
+    std::function<void()> onClick;   // toggles take recording
     std::function<bool()> isRecording;
-    std::function<int()> getEventCount;        // events recorded so far
-    std::function<bool()> isFull;              // the take buffer is full
+    std::function<int()> getEventCount;   // events recorded so far
+    std::function<bool()> isFull;         // the take buffer is full
     std::function<juce::File()> getDragFile;
     bool dragging = false;
     bool pressed = false;

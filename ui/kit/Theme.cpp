@@ -41,7 +41,7 @@ juce::Font fontOf (const juce::Typeface::Ptr& typeface, float height)
 {
     return juce::Font (typeface).withHeight (height);
 }
-} // namespace
+}   // namespace
 
 juce::Font grotesk (float size, bool bold)
 {
@@ -175,4 +175,4 @@ void drawDiamond (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c
                                              colourB, area.getRight(), area.getBottom(), false));
     g.fillPath (diamond);
 }
-} // namespace od
+}   // namespace od

@@ -42,11 +42,13 @@ struct ScaleDef
 };
 
 // The seven quick scales of the sidebar and the first-run moods.
+// clang-format off
 inline constexpr ScaleDef scaleDefs[] {
     { "Major", "Bright", 0 },     { "Minor", "Moody", 1 },     { "Dorian", "Soulful", 4 },
     { "Phrygian", "Dark", 5 },    { "Lydian", "Dreamy", 6 },   { "Mixolydian", "Groovy", 7 },
     { "Harm Minor", "Cinematic", 2 },
 };
+// clang-format on
 
 struct TypeDef
 {
@@ -57,7 +59,7 @@ struct TypeDef
 
 // The four chord-type chips.
 inline constexpr TypeDef typeDefs[] {
-    { "Triads", 0, 3 }, { "7ths", 0, 4 }, { "Sus4", 2, 3 }, { "Add9", 5, 4 },
+    { "Triads", 0, 3 }, { "7ths", 0, 4 }, { "Sus4", 2, 3 }, { "Add9", 5, 4 }
 };
 
 //==================================================================================================
@@ -91,4 +93,4 @@ void drawDiamond (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c
 
 // A string from UTF-8 bytes (the harmony code's chord names, the kit's non-ASCII literals).
 inline juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
-} // namespace od
+}   // namespace od
