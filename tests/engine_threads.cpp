@@ -234,12 +234,12 @@ void useWindow (SonvexAudioProcessorEditor& editor, P& p, int round)
     const auto padCentre = pad.getLocalBounds().getCentre().toFloat();
     switch (round % WINDOW_ROUNDS)
     {
-        case 10: clickModeTab (editor, 2); break;                  // ORBIT
+        case 10: clickModeTab (editor, 2); break;   // ORBIT
         case 30: gui::clickCentre (A::addPlanetChip (editor)); break;
-        case 50: clickModeTab (editor, 0); break;                  // LIVE
+        case 50: clickModeTab (editor, 0); break;   // LIVE
         case 60: gui::mouseDown (pad, padCentre); break;
         case 66: gui::mouseUp (pad, padCentre, padCentre); break;
-        case 80: clickModeTab (editor, 1); break;                  // PRESETS: the preset browser opens
+        case 80: clickModeTab (editor, 1); break;   // PRESETS: the preset browser opens
         case 90:
         {
             const int width = 1000 + 100 * ((round / WINDOW_ROUNDS) % 3);

@@ -34,7 +34,7 @@ enum class LeftOpen
 };
 
 constexpr LeftOpen STATES[] { LeftOpen::firstRunOverlay, LeftOpen::presetBrowser, LeftOpen::chordEditor,
-                              LeftOpen::padDrag,         LeftOpen::saveDialog,    LeftOpen::takeRecording };
+                              LeftOpen::padDrag, LeftOpen::saveDialog, LeftOpen::takeRecording };
 
 class EditorLifecycle : public ::testing::Test
 {
@@ -42,8 +42,7 @@ protected:
     void SetUp() override
     {
         // A drag the framework would keep open until the pointer lets go elsewhere; its end runs later.
-        od::externalFileDrag() = [this] (const juce::File& file, juce::Component&, std::function<void()> onEnd)
-        {
+        od::externalFileDrag() = [this] (const juce::File& file, juce::Component&, std::function<void()> onEnd) {
             draggedFiles.push_back (file);
             pendingDragEnds.push_back (std::move (onEnd));
             return true;
@@ -92,8 +91,7 @@ protected:
                 gui::click (pad, pad.getLocalBounds().getCentre().toFloat(), gui::rightButton);
                 ASSERT_NE (A::chordEditor (editor), nullptr);
                 // The audition's release waits in a queue of this test's instead of a one-shot timer.
-                A::chordEditor (editor)->scheduleRelease = [this] (int, std::function<void()> release)
-                {
+                A::chordEditor (editor)->scheduleRelease = [this] (int, std::function<void()> release) {
                     pendingReleases.push_back (std::move (release));
                 };
                 gui::clickCentre (A::chordEditor (editor)->hearButton);
@@ -119,8 +117,7 @@ protected:
             {
                 gui::clickCentre (A::presetButton (editor));
                 ASSERT_NE (A::presetsModal (editor), nullptr);
-                A::presetsModal (editor)->launchChooser = [this] (juce::FileChooser&, int, PresetsModal::ChooserDone)
-                {
+                A::presetsModal (editor)->launchChooser = [this] (juce::FileChooser&, int, PresetsModal::ChooserDone) {
                     ++dialogsShown;   // never answered: the window closes with the dialog up
                 };
                 gui::clickCentre (A::presetsModal (editor)->saveChip);
@@ -143,7 +140,7 @@ protected:
     int openings = 0;
     std::map<LeftOpen, int> visits;
 };
-} // namespace
+}   // namespace
 
 TEST_F (EditorLifecycle, OpensAndClosesTwoHundredTimesInEveryStateWithNothingLeftSoundingOrBehind)
 {

@@ -58,7 +58,7 @@ void printState (SonvexAudioProcessor& p)
     print ("activePlanets " + juce::String (active));
     print ("editorWidth " + juce::String (p.getSavedEditorWidth()));
 }
-} // namespace
+}   // namespace
 
 int main (int argc, char** argv)
 {
