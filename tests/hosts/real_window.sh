@@ -19,16 +19,24 @@ step() {
 session_pids=()
 session_home=""
 
+# alive PID: the process exists and has not exited (an unreaped child shows as a zombie, Z).
+alive() {
+    local stat
+    stat="$(ps -p "$1" -o stat= 2> /dev/null)"
+    [ -n "$stat" ] && [[ "$stat" != *Z* ]]
+}
+
 # stop PID: asks the process to end and waits up to 10 s for it (then kills it outright).
 stop() {
     kill "$1" 2> /dev/null || return 0
     local i
     for i in $(seq 1 100); do
-        [ "$(ps -p "$1" -o stat= 2> /dev/null | tr -d ' ')" = "" ] && break
-        [[ "$(ps -p "$1" -o stat= 2> /dev/null)" == *Z* ]] && break
+        alive "$1" || break
         sleep 0.1
     done
-    kill -9 "$1" 2> /dev/null
+    if alive "$1"; then
+        kill -9 "$1" 2> /dev/null
+    fi
     wait "$1" 2> /dev/null
 }
 
