@@ -4,6 +4,7 @@
 // scenario is its size (bytes, attributes, notes, note-ons); the counter `bytes` is the input's.
 #include "engine/SonvexAudioProcessor.h"
 #include "harmony/MidiIO.h"
+#include "support/HostBlob.h"
 #include "support/EngineTestAccess.h"
 
 #include <benchmark/benchmark.h>
@@ -21,16 +22,6 @@ double secondsSince (Clock::time_point start)
     return std::chrono::duration<double> (Clock::now() - start).count();
 }
 
-// The host blob around a text: "VC2!", the length, the text, a closing 0.
-std::string blobOf (const std::string& text)
-{
-    std::string blob = "VC2!";
-    const auto length = (uint32_t) text.size();
-    for (int i = 0; i < 4; ++i)
-        blob += (char) ((length >> (8 * i)) & 0xff);
-    return blob + text + '\0';
-}
-
 const char* const declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
 // A custom state whose label is `bytes` of character references.
@@ -39,7 +30,7 @@ std::string stateWithReferences (size_t bytes)
     std::string label;
     while (label.size() + 5 <= bytes)
         label += "&amp;";
-    return blobOf (declaration + std::string ("<Melvaro slotsCustom=\"1\" customLabel=\"") + label
+    return hostBlob (declaration + std::string ("<Melvaro slotsCustom=\"1\" customLabel=\"") + label
                    + "\"><SLOTS><SLOT name=\"C\" notes=\"48 52 55\"/></SLOTS></Melvaro>");
 }
 
@@ -51,7 +42,7 @@ std::string stateWithUnknownAttributes (int count)
     for (int i = 0; i < count; ++i)
         text += std::string (" ") + characters[(size_t) (i / 4096) % 52] + characters[(size_t) (i / 64) % 64]
                 + characters[(size_t) i % 64] + "=\"\"";
-    return blobOf (text + "/>");
+    return hostBlob (text + "/>");
 }
 
 void load (SonvexAudioProcessor& p, const std::string& blob)

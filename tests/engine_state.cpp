@@ -1,6 +1,7 @@
 // The saved state: the host's save and load, the restore of slots and planets, and what a load
 // from outside may carry.
 #include "engine/OutsideXml.h"
+#include "support/HostBlob.h"
 #include "support/EngineHarness.h"
 #include "support/EngineTestAccess.h"
 
@@ -30,16 +31,6 @@ void load (P& p, const void* data, size_t size)
 }
 
 void load (P& p, const juce::MemoryBlock& block) { load (p, block.getData(), block.getSize()); }
-
-// The host blob around a text: "VC2!", the length, the text, a closing 0.
-std::string blobOf (const std::string& text)
-{
-    std::string blob = "VC2!";
-    const auto length = (uint32_t) text.size();
-    for (int i = 0; i < 4; ++i)
-        blob += (char) ((length >> (8 * i)) & 0xff);
-    return blob + text + '\0';
-}
 
 void load (P& p, const std::string& blob) { load (p, blob.data(), blob.size()); }
 
@@ -157,7 +148,7 @@ TEST_F (SavedState, FactoryPresetParametersPlanetsAndEditorWidthComeBack)
 TEST_F (SavedState, PresetSlotsAreLoadedAgainNotReadBack)
 {
     P p;
-    load (p, blobOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Melvaro bankIndex=\"2\" presetIndex=\"4\" slotsCustom=\"0\">"
+    load (p, hostBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Melvaro bankIndex=\"2\" presetIndex=\"4\" slotsCustom=\"0\">"
                      "<SLOTS><SLOT name=\"stale\" notes=\"1 2 3\"/></SLOTS></Melvaro>"));
 
     EXPECT_EQ (slotsOf (p), factoryChords (2, 4));
@@ -194,7 +185,7 @@ TEST_F (SavedState, CustomSlotsComeBackWithLabelAndPosition)
 TEST_F (SavedState, CustomStateReadsUpToSevenChildrenOfAnyTypeAndDefaultsTheLabel)
 {
     P p;
-    load (p, blobOf ("<Melvaro slotsCustom=\"1\" bankIndex=\"-4\" presetIndex=\"99\"><SLOTS>"
+    load (p, hostBlob ("<Melvaro slotsCustom=\"1\" bankIndex=\"-4\" presetIndex=\"99\"><SLOTS>"
                      "<SLOT name=\"A\" notes=\"57 61 64\"/><OTHER name=\"B\" notes=\"59\"/><SLOT notes=\"60 junk 0 61\"/>"
                      "</SLOTS></Melvaro>"));
 
@@ -217,7 +208,7 @@ TEST_F (SavedState, CustomWithoutSlotsFallsBackToThePosition)
     for (const char* slots : { "", "<SLOTS/>" })
     {
         P p;
-        load (p, blobOf (std::string ("<Melvaro slotsCustom=\"1\" bankIndex=\"3\" presetIndex=\"7\" customLabel=\"Lost\">") + slots + "</Melvaro>"));
+        load (p, hostBlob (std::string ("<Melvaro slotsCustom=\"1\" bankIndex=\"3\" presetIndex=\"7\" customLabel=\"Lost\">") + slots + "</Melvaro>"));
         EXPECT_EQ (slotsOf (p), factoryChords (3, 7)) << slots;
         EXPECT_FALSE (p.slotsCustom);
         EXPECT_EQ (p.customLabel, factoryName (3, 7));
@@ -296,25 +287,25 @@ TEST_F (SavedState, BlobsFailingAnyCheckAreIgnored)
     };
     // clang-format off
     const Case cases[] = {
-        { "the saved state", blobOf (good), true },
-        { "root in lower case", blobOf (lowerCase), true },
-        { "length past the end", withLength (blobOf (good), 1u << 30), true },
-        { "eight bytes", blobOf (good).substr (0, 8), false },
-        { "other magic", "VC3!" + blobOf (good).substr (4), false },
-        { "zero length", withLength (blobOf (good), 0), false },
-        { "length with the top bit set", withLength (blobOf (good), 0x80000010u), true },
-        { "text that does not parse", blobOf ("<Melvaro bankIndex=\"3\""), false },
-        { "another root", blobOf ("<Sonvex bankIndex=\"3\"/>"), false },
-        { "invalid UTF-8", blobOf ("<Melvaro customLabel=\"\xff\xfe\"/>"), false },
-        { "an overlong form in an element name", blobOf (replaced ("<PARAM", "<P\xc0\xad" "AM")), false },
-        { "a four-byte overlong form in an element name", blobOf (replaced ("<PARAM", "<P\xf0\x80\x80\xad" "AM")), false },
-        { "an overlong form in an attribute name", blobOf (replaced (" id=", " i\xc1\xa4=")), false },
-        { "an overlong form in a value", blobOf (replaced ("value=\"", "value=\"\xe0\x80\xb1")), false },
-        { "a surrogate", blobOf (replaced ("<Melvaro", "<Melvaro customLabel=\"\xed\xa0\x80\"")), false },
-        { "a code point beyond U+10FFFF", blobOf (replaced ("<Melvaro", "<Melvaro customLabel=\"\xf4\x90\x80\x80\"")), false },
-        { "a text as long as the longest read", blobOf (padded (OutsideXml::maxInputBytes)), true },
-        { "a text longer than any saved state", blobOf (padded (OutsideXml::maxInputBytes + 1)), false },
-        { "an attribute given twice", blobOf (repeated), false },
+        { "the saved state", hostBlob (good), true },
+        { "root in lower case", hostBlob (lowerCase), true },
+        { "length past the end", withLength (hostBlob (good), 1u << 30), true },
+        { "eight bytes", hostBlob (good).substr (0, 8), false },
+        { "other magic", "VC3!" + hostBlob (good).substr (4), false },
+        { "zero length", withLength (hostBlob (good), 0), false },
+        { "length with the top bit set", withLength (hostBlob (good), 0x80000010u), true },
+        { "text that does not parse", hostBlob ("<Melvaro bankIndex=\"3\""), false },
+        { "another root", hostBlob ("<Sonvex bankIndex=\"3\"/>"), false },
+        { "invalid UTF-8", hostBlob ("<Melvaro customLabel=\"\xff\xfe\"/>"), false },
+        { "an overlong form in an element name", hostBlob (replaced ("<PARAM", "<P\xc0\xad" "AM")), false },
+        { "a four-byte overlong form in an element name", hostBlob (replaced ("<PARAM", "<P\xf0\x80\x80\xad" "AM")), false },
+        { "an overlong form in an attribute name", hostBlob (replaced (" id=", " i\xc1\xa4=")), false },
+        { "an overlong form in a value", hostBlob (replaced ("value=\"", "value=\"\xe0\x80\xb1")), false },
+        { "a surrogate", hostBlob (replaced ("<Melvaro", "<Melvaro customLabel=\"\xed\xa0\x80\"")), false },
+        { "a code point beyond U+10FFFF", hostBlob (replaced ("<Melvaro", "<Melvaro customLabel=\"\xf4\x90\x80\x80\"")), false },
+        { "a text as long as the longest read", hostBlob (padded (OutsideXml::maxInputBytes)), true },
+        { "a text longer than any saved state", hostBlob (padded (OutsideXml::maxInputBytes + 1)), false },
+        { "an attribute given twice", hostBlob (repeated), false },
     };
     // clang-format on
 
@@ -353,7 +344,7 @@ TEST_F (SavedState, EveryAcceptedTextSavesToABlobThatLoadsAsItWas)
     const std::string text = "<Melvaro slotsCustom=\"1\" customLabel=\"Take \xc3\xa9 &#xD800;\">"
                              "<SLOTS><SLOT name=\"C&#56320;&#1;\xf0\x9f\x8e\xb9\" notes=\"48 52 55\"/></SLOTS></Melvaro>";
     P p;
-    load (p, blobOf (text));
+    load (p, hostBlob (text));
     ASSERT_TRUE (p.slotsCustom);
     ASSERT_EQ (p.slots[0].notes, std::vector<int> ({ 48, 52, 55 }));
     EXPECT_EQ (p.customLabel, juce::String (juce::CharPointer_UTF8 ("Take \xc3\xa9 ")) + juce::String::charToString (0xd800));
@@ -390,7 +381,7 @@ TEST_F (SavedState, ALoadKeepsOnlyWhatTheInstrumentReads)
           "<OTHER id=\"key\" value=\"5\"/></Melvaro>";
 
     P p;
-    load (p, blobOf (text));
+    load (p, hostBlob (text));
     EXPECT_EQ (paramValue (p, "key"), 5.0f);   // the last child with the id, as the parameter tree reads it
     EXPECT_EQ (p.slots[0], (Presets::Chord { "A", { 57, 61, 64 } }));
     EXPECT_EQ (p.customLabel, "Mine");
@@ -413,7 +404,7 @@ TEST_F (SavedState, PlanetsComeBackWithDefaultsForWhatIsMissing)
 {
     P p;
     const int version = p.planetsVersion.load();
-    load (p, blobOf ("<Melvaro><PLANETS><PLANET active=\"1\" degree=\"4\" ring=\"9\" phase=\"0.75\" oct=\"-2\"/>"
+    load (p, hostBlob ("<Melvaro><PLANETS><PLANET active=\"1\" degree=\"4\" ring=\"9\" phase=\"0.75\" oct=\"-2\"/>"
                      "<OTHER active=\"true\" vel=\"0.3\"/><PLANET active=\"yes\"/></PLANETS></Melvaro>"));
 
     Orbital::Planets expected {};
@@ -439,7 +430,7 @@ TEST_F (SavedState, WithoutPlanetsTheCurrentOnesStayAndAreSavedAgain)
     p.commitPlanets (planets);
     const int version = p.planetsVersion.load();
 
-    load (p, blobOf ("<Melvaro bankIndex=\"1\"/>"));
+    load (p, hostBlob ("<Melvaro bankIndex=\"1\"/>"));
     EXPECT_EQ (p.planets, planets);
     EXPECT_EQ (p.planetsVersion.load(), version);
 
@@ -462,7 +453,7 @@ TEST_F (SavedState, HostileValuesAreStoredWithoutOverflowAndNeverReachTheEngine)
         "<PARAM id=\"noteOctave\" value=\" +1.5e99999999999\"/></Melvaro>";
 
     P p;
-    load (p, blobOf (text));
+    load (p, hostBlob (text));
     EXPECT_EQ (p.bankIndex.load(), INT_MIN);
     EXPECT_EQ (p.presetIndex.load(), INT_MAX);
     EXPECT_EQ (p.getSavedEditorWidth(), INT_MIN);
@@ -512,7 +503,7 @@ TEST_F (SavedState, APendingPresetStepIsAppliedAfterTheRestore)
 {
     P p;
     p.setStateInformation (nullptr, 0);   // ignored
-    const auto blob = blobOf ("<Melvaro bankIndex=\"3\" presetIndex=\"0\"/>");
+    const auto blob = hostBlob ("<Melvaro bankIndex=\"3\" presetIndex=\"0\"/>");
     p.setStateInformation (blob.data(), (int) blob.size());
     p.presetStepRequest.fetch_add (-1);   // a C# press
 
@@ -533,9 +524,9 @@ TEST_F (SavedState, EditorWidthIsZeroWhenMissing)
 {
     P p;
     EXPECT_EQ (p.getSavedEditorWidth(), 0);
-    load (p, blobOf ("<Melvaro editorWidth=\"900\"/>"));
+    load (p, hostBlob ("<Melvaro editorWidth=\"900\"/>"));
     EXPECT_EQ (p.getSavedEditorWidth(), 900);
-    load (p, blobOf ("<Melvaro/>"));
+    load (p, hostBlob ("<Melvaro/>"));
     EXPECT_EQ (p.getSavedEditorWidth(), 0);
 }
 
@@ -669,7 +660,7 @@ TEST_F (SavedState, RandomAndMutatedBlobsNeverCrashAndTheNextSaveAlwaysLoads)
             }
         }
 
-        auto blob = blobOf (text);
+        auto blob = hostBlob (text);
         if (pick (8) == 0)
             blob[pick (8)] = (char) pick (256);   // the header
         if (pick (8) == 0)

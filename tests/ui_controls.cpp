@@ -219,16 +219,6 @@ juce::Image expectedPercent (const juce::String& text, int width)
     return percentBand (image);
 }
 
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 }   // namespace
 
 TEST (Controls, KnobShowsItsPercentageRoundingHalvesAwayFromZero)
@@ -242,7 +232,7 @@ TEST (Controls, KnobShowsItsPercentageRoundingHalvesAwayFromZero)
         OdKnob knob;
         knob.setSize (80, 100);
         knob.value = value;
-        EXPECT_TRUE (sameImages (percentBand (gui::render (knob)), expectedPercent (text, 80))) << value << " " << text;
+        EXPECT_TRUE (gui::sameImages (percentBand (gui::render (knob)), expectedPercent (text, 80))) << value << " " << text;
     }
 }
 
@@ -442,12 +432,7 @@ TEST (Controls, EveryControlPaintsAtTinySizes)
                                   &gradient, &seg, &manySegments };
     for (auto [w, h] : { std::pair { 1, 1 }, { 0, 30 }, { 30, 0 }, { 0, 0 }, { 5, 5 }, { 20, 12 } })
         for (auto* control : controls)
-        {
-            control->setSize (w, h);
-            juce::Image image (juce::Image::ARGB, 40, 40, true);
-            juce::Graphics g (image);
-            control->paintEntireComponent (g, false);
-        }
+            gui::paintAtSize (*control, w, h);
 }
 
 //==================================================================================================

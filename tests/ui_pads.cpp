@@ -916,12 +916,7 @@ TEST (PadsAndChips, TinySizesPaintWithoutComplaint)
             take.recording = raised;
             for (juce::Component* widget : { (juce::Component*) &pad, (juce::Component*) &miniPad,
                                              (juce::Component*) &dragChip, (juce::Component*) &takeChip })
-            {
-                widget->setSize (w, h);
-                juce::Image image (juce::Image::ARGB, 8, 8, true);
-                juce::Graphics g (image);
-                widget->paintEntireComponent (g, false);
-            }
+                gui::paintAtSize (*widget, w, h);
         }
 }
 

@@ -202,14 +202,6 @@ juce::Image paintInto (int w, int h, std::function<void (juce::Graphics&)> paint
     return image;
 }
 
-bool sameImages (const juce::Image& a, const juce::Image& b)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
 }   // namespace
 
 TEST (Theme, DiamondIsARoundedSquareStandingOnItsCorner)
@@ -235,8 +227,8 @@ TEST (Theme, DripsAreDeterminedByPositionAndLength)
     auto drip = [] (float x, float length) {
         return paintInto (60, 120, [=] (juce::Graphics& g) { od::drawDrip (g, x, length, od::pink); });
     };
-    EXPECT_TRUE (sameImages (drip (20.0f, 34.0f), drip (20.0f, 34.0f)));
-    EXPECT_FALSE (sameImages (drip (20.0f, 34.0f), drip (21.0f, 34.0f)));
+    EXPECT_TRUE (gui::sameImages (drip (20.0f, 34.0f), drip (20.0f, 34.0f)));
+    EXPECT_FALSE (gui::sameImages (drip (20.0f, 34.0f), drip (21.0f, 34.0f)));
 
     // It hangs from the line y = 56: nothing above it, paint below it down to about 56 + length.
     const auto image = drip (20.0f, 34.0f);

@@ -172,6 +172,17 @@ RepaintCounter::~RepaintCounter()
         target->setCachedComponentImage (nullptr);
 }
 
+bool sameImages (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance)
 {
     auto near = [tolerance] (int x, int y) { return std::abs (x - y) <= tolerance; };

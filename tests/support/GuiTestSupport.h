@@ -79,6 +79,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (RepaintCounter)
 };
 
+// True when the two images have the same size and the same pixels.
+bool sameImages (const juce::Image& a, const juce::Image& b);
+
 // True when each of the colour channels of a and b differs by at most tolerance.
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3);
 }   // namespace gui

@@ -84,13 +84,7 @@ void SonvexAudioProcessorEditor::removeSelectedPlanet()
         return;
     }
 
-    orbitCanvas.planets[(size_t) selected].active = false;
-    orbitCanvas.selected = -1;
-    orbitCanvas.hovered = -1;
-    orbitCanvas.commitPlanets();
-    if (orbitCanvas.onChange)
-        orbitCanvas.onChange();
-    orbitCanvas.repaint();
+    orbitCanvas.removePlanet (selected);
 }
 
 void SonvexAudioProcessorEditor::clearPlanets()
@@ -99,13 +93,6 @@ void SonvexAudioProcessorEditor::clearPlanets()
     if (std::none_of (planets.begin(), planets.end(), [] (const auto& p) { return p.active; }))
         return;
 
-    for (auto& planet : planets)
-        planet.active = false;
-    orbitCanvas.selected = -1;
-    orbitCanvas.hovered = -1;
-    orbitCanvas.commitPlanets();
-    if (orbitCanvas.onChange)
-        orbitCanvas.onChange();
-    orbitCanvas.repaint();
+    orbitCanvas.removeAllPlanets();
     showStatus ("ALL PLANETS CLEARED", clearedStatusMs);
 }

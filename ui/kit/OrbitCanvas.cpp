@@ -149,7 +149,21 @@ void OrbitCanvas::addPlanetAt (juce::Point<float> point, int ring)
 
 void OrbitCanvas::removePlanet (int index)
 {
+    if (! juce::isPositiveAndBelow (index, Orbital::NUM_PLANETS))
+        return;
     planets[(size_t) index].active = false;
+    commitRemoval();
+}
+
+void OrbitCanvas::removeAllPlanets()
+{
+    for (auto& planet : planets)
+        planet.active = false;
+    commitRemoval();
+}
+
+void OrbitCanvas::commitRemoval()
+{
     selected = -1;
     hovered = -1;
     commitPlanets();

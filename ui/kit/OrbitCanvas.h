@@ -35,6 +35,11 @@ public:
     // its own change.
     void commitPlanets();
 
+    // Deactivate one planet or all of them, clear the selection, commit, report the change and
+    // repaint: what a delete by the mouse does, and what the window's REMOVE and CLEAR do.
+    void removePlanet (int index);
+    void removeAllPlanets();
+
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -63,7 +68,7 @@ private:
 
     bool isActivePlanet (int index) const;
     void addPlanetAt (juce::Point<float> point, int ring);
-    void removePlanet (int index);
+    void commitRemoval();
     void notifyChange();
 
     void paintRings (juce::Graphics& g);
