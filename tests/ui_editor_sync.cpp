@@ -288,6 +288,27 @@ TEST_F (SyncTest, AChordPlayedShowsOnceWithOneRipple)
     EXPECT_EQ (readout.ripples.size(), 3u);
 }
 
+// Switching mode re-shows the chord on record; the pad now holds another chord, so the notes name
+// themselves instead of taking the pad's name.
+TEST_F (SyncTest, AChordReShownAfterAModeSwitchKeepsItsOwnName)
+{
+    setParam (ParamIDs::mode, MODE_LIVE_SCALE);
+    auto& e = openEditor();
+    auto& readout = A::readout (e);
+
+    playPad (0);
+    A::tick (e);
+    EXPECT_EQ (readout.chordName, "Cmaj7");
+    EXPECT_EQ (readout.subtitle, "Imaj7");
+
+    setParam (ParamIDs::mode, MODE_CHORD_PRESETS);   // pad 1 of the preset is Cmaj9
+    A::tick (e);
+    EXPECT_EQ (readout.ripples.size(), 2u);
+    EXPECT_EQ (readout.chordName, "Cmaj7");
+    EXPECT_TRUE (readout.subtitle.isEmpty());
+    EXPECT_EQ (readout.noteNames, juce::StringArray ({ "C", "E", "G", "B" }));
+}
+
 TEST_F (SyncTest, ManyChordsKeepAtMostFourteenRipples)
 {
     auto& e = openEditor();

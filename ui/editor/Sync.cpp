@@ -82,6 +82,15 @@ juce::String scaleName (int scale)
     return MusicTheory::getScaleName (scale);
 }
 
+// The pitch classes of the notes, as bits 0 (C) to 11 (B).
+int pitchClassMask (const std::vector<int>& notes)
+{
+    int mask = 0;
+    for (int note : notes)
+        mask |= 1 << MusicTheory::pitchClass (note);
+    return mask;
+}
+
 // Each pitch-class name once, in note order.
 juce::StringArray uniqueNoteNames (const std::vector<int>& notes, bool flats)
 {
@@ -308,12 +317,17 @@ void SonvexAudioProcessorEditor::syncReadoutChord()
     const bool flats = Presets::spellWithFlats (key, scale);
     const auto colour = od::PAD_COLOURS[slot >= 0 ? slot % 7 : 0];
 
+    // The pad's name and numeral, while the pad still holds this chord: after a switch of mode or
+    // scale the pad may hold another one, and the notes then name themselves.
     juce::String name, roman;
     if (slot >= 0)
     {
         const auto info = processorRef.getPadInfo (slot);
-        name = info.name;
-        roman = info.roman;
+        if (pitchClassMask (info.notes) == pitchClassMask (notes))
+        {
+            name = info.name;
+            roman = info.roman;
+        }
     }
     if (name.isEmpty())
         name = juce::String (Presets::nameChordImpl (notes, -1, flats));
