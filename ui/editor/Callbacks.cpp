@@ -34,12 +34,6 @@ void writeParameter (juce::AudioProcessorValueTreeState& tree, const char* id, f
         parameter->endChangeGesture();
 }
 
-float readRaw (juce::AudioProcessorValueTreeState& tree, const char* id)
-{
-    const auto* raw = tree.getRawParameterValue (id);
-    return raw != nullptr ? raw->load() : 0.0f;
-}
-
 // A stepper's next value within lo..hi. A value the host set outside the range comes back in on the
 // step's own side only: "-" never raises it and "+" never lowers it.
 int stepWithin (int value, int delta, int lo, int hi)
@@ -63,7 +57,7 @@ void SonvexAudioProcessorEditor::setParam (const char* id, float plainValue)
 void SonvexAudioProcessorEditor::toggleParam (const char* id)
 {
     // The toggled parameters are switches: 0 and 1 are their normalised values too.
-    const float toggled = readRaw (processorRef.parameterTree, id) < 0.5f ? 1.0f : 0.0f;
+    const float toggled = readSwitchParam (id) ? 0.0f : 1.0f;
     writeParameter (processorRef.parameterTree, id, toggled, Value::normalised, Gesture::with);
 }
 
@@ -78,9 +72,20 @@ void SonvexAudioProcessorEditor::setNormalisedWithoutGesture (const char* id, fl
                     Gesture::without);
 }
 
+float SonvexAudioProcessorEditor::readParam (const char* id) const
+{
+    const auto* raw = processorRef.parameterTree.getRawParameterValue (id);
+    return raw != nullptr ? raw->load() : 0.0f;
+}
+
 int SonvexAudioProcessorEditor::readIntParam (const char* id) const
 {
-    return (int) readRaw (processorRef.parameterTree, id);
+    return (int) readParam (id);
+}
+
+bool SonvexAudioProcessorEditor::readSwitchParam (const char* id) const
+{
+    return readParam (id) > 0.5f;
 }
 
 void SonvexAudioProcessorEditor::showStatus (const juce::String& text, int durationMs)
@@ -113,7 +118,7 @@ void SonvexAudioProcessorEditor::togglePreviewSound()
 void SonvexAudioProcessorEditor::toggleLatch()
 {
     // A latch is only heard through the arpeggiator, so turning it on turns that on too.
-    const bool turningOn = readRaw (processorRef.parameterTree, ParamIDs::arpLatch) < 0.5f;
+    const bool turningOn = ! readSwitchParam (ParamIDs::arpLatch);
     toggleParam (ParamIDs::arpLatch);
     if (turningOn)
         setParam (ParamIDs::arpOn, 1.0f);

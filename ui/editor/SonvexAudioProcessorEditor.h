@@ -116,7 +116,9 @@ private:
     void toggleParam (const char* id);
     void setParamWithoutGesture (const char* id, float plainValue);
     void setNormalisedWithoutGesture (const char* id, float normalisedValue);
-    int readIntParam (const char* id) const;   // the raw value truncated towards zero
+    float readParam (const char* id) const;      // the raw (plain) value
+    int readIntParam (const char* id) const;     // the raw value truncated towards zero
+    bool readSwitchParam (const char* id) const; // on above 0.5
     void showStatus (const juce::String& text, int durationMs);
     void stepInversion (int delta);
     void stepChordOctave (int delta);

@@ -10,16 +10,6 @@
 
 namespace
 {
-float readRaw (const SonvexAudioProcessor& p, const char* id)
-{
-    return p.parameterTree.getRawParameterValue (id)->load (std::memory_order_relaxed);
-}
-
-bool readSwitch (const SonvexAudioProcessor& p, const char* id)
-{
-    return readRaw (p, id) > 0.5f;
-}
-
 // Assigns a widget's field and repaints the widget, only when the value differs.
 template <typename Widget, typename Value>
 void setAndRepaint (Widget& widget, Value& field, const Value& value)
@@ -154,25 +144,25 @@ void SonvexAudioProcessorEditor::syncSteppersAndKnobs()
     const int chordOctave = readIntParam (ParamIDs::chordOctave);
     setAndRepaint (octaveStepper, octaveStepper.text, (chordOctave >= 2 ? "+" : "") + juce::String (chordOctave - 1));
 
-    setKnobValue (strumKnob, readRaw (processorRef, ParamIDs::strumRate));
-    setKnobValue (humanizeKnob, readRaw (processorRef, ParamIDs::humanize));
+    setKnobValue (strumKnob, readParam (ParamIDs::strumRate));
+    setKnobValue (humanizeKnob, readParam (ParamIDs::humanize));
 }
 
 void SonvexAudioProcessorEditor::syncCards()
 {
-    const bool arpOn = readSwitch (processorRef, ParamIDs::arpOn);
+    const bool arpOn = readSwitchParam (ParamIDs::arpOn);
 
-    setOn (snapCard, readSwitch (processorRef, ParamIDs::snapOn));
+    setOn (snapCard, readSwitchParam (ParamIDs::snapOn));
     setOn (soundCard, processorRef.previewSynthEnabled.load());
     setOn (arpCard, arpOn);
     // The latch means nothing while the arpeggiator is off, so it shows off.
-    setOn (latchCard, arpOn && readSwitch (processorRef, ParamIDs::arpLatch));
-    setOn (seqCard, readSwitch (processorRef, ParamIDs::seqOn));
+    setOn (latchCard, arpOn && readSwitchParam (ParamIDs::arpLatch));
+    setOn (seqCard, readSwitchParam (ParamIDs::seqOn));
 }
 
 void SonvexAudioProcessorEditor::syncArpeggiatorControls()
 {
-    const bool arpOn = readSwitch (processorRef, ParamIDs::arpOn);
+    const bool arpOn = readSwitchParam (ParamIDs::arpOn);
     const int rate = readIntParam (ParamIDs::arpRate);
     const int direction = readIntParam (ParamIDs::arpPattern);
     const int octaves = readIntParam (ParamIDs::arpOctaves);
@@ -195,7 +185,7 @@ void SonvexAudioProcessorEditor::syncArpeggiatorControls()
 
 void SonvexAudioProcessorEditor::syncSequencerControls()
 {
-    const bool seqOn = readSwitch (processorRef, ParamIDs::seqOn);
+    const bool seqOn = readSwitchParam (ParamIDs::seqOn);
     const int rate = readIntParam (ParamIDs::seqRate);
 
     setComboIndex (patternCombo, readIntParam (ParamIDs::seqPattern));
@@ -221,7 +211,7 @@ void SonvexAudioProcessorEditor::syncPresetButton()
 void SonvexAudioProcessorEditor::syncKeyboardScale()
 {
     uint16_t mask = 0x0FFF;
-    if (readSwitch (processorRef, ParamIDs::snapOn))
+    if (readSwitchParam (ParamIDs::snapOn))
     {
         const int key = readIntParam (ParamIDs::key);
         const auto& row = MusicTheory::getScaleDef (readIntParam (ParamIDs::scale));
@@ -391,7 +381,7 @@ void SonvexAudioProcessorEditor::syncOnboardingChips()
 
 void SonvexAudioProcessorEditor::syncOrbitControls()
 {
-    setOn (orbitCard, readSwitch (processorRef, ParamIDs::orbitOn));
+    setOn (orbitCard, readSwitchParam (ParamIDs::orbitOn));
 
     const int rate = readIntParam (ParamIDs::orbitRate);
     for (int i = 0; i < orbitSpeedChips.size(); ++i)
@@ -447,7 +437,7 @@ juce::String SonvexAudioProcessorEditor::readoutHeaderText() const
     if (statusShowing())
         return statusText;
 
-    return readSwitch (processorRef, ParamIDs::snapOn) ? od::utf8 ("SNAP ON \xC2\xB7 no wrong notes")
+    return readSwitchParam (ParamIDs::snapOn) ? od::utf8 ("SNAP ON \xC2\xB7 no wrong notes")
                                                        : od::utf8 ("SNAP OFF \xC2\xB7 free play");
 }
 
@@ -459,7 +449,7 @@ void SonvexAudioProcessorEditor::syncHeader()
 
     juce::String headerKey;
     headerKey << readoutHeaderText() << ":" << readIntParam (ParamIDs::key) << ":"
-              << readIntParam (ParamIDs::scale) << (readSwitch (processorRef, ParamIDs::snapOn) ? "s" : "f");
+              << readIntParam (ParamIDs::scale) << (readSwitchParam (ParamIDs::snapOn) ? "s" : "f");
 
     if (headerKey != lastHeaderKey)
     {
