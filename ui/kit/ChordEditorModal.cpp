@@ -310,13 +310,7 @@ juce::String ChordEditorModal::noteListText() const
 
 void ChordEditorModal::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xbd0f070e));
-
-    const auto card = cardBounds.toFloat();
-    g.setColour (juce::Colour (0xff0f1018));
-    g.fillRoundedRectangle (card, 16.0f);
-    g.setColour (juce::Colour (0x1af7f3eb));
-    g.drawRoundedRectangle (card, 16.0f, 1.0f);
+    od::drawPanelCard (g, cardBounds, juce::Colour (0xbd0f070e), juce::Colour (0x1af7f3eb));
 
     const int x = cardBounds.getX();
     const int y = cardBounds.getY();

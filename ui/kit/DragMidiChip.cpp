@@ -35,6 +35,20 @@ void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::Stri
     g.setFont (mono (11.0f, true).withExtraKerningFactor (0.1f));
     g.drawText (text, 30, 0, juce::jmax (0, chip.getWidth() - 36), chip.getHeight(), juce::Justification::centredLeft, true);
 }
+
+void startDrag (juce::Component& chip, bool& dragging, const juce::File& file)
+{
+    dragging = true;
+    chip.repaint();
+    // The flag lives in the chip: it is touched only while the chip still exists.
+    juce::Component::SafePointer<juce::Component> alive (&chip);
+    startExternalFileDrag (file, chip, [alive, &dragging] {
+        if (alive == nullptr)
+            return;
+        dragging = false;
+        alive->repaint();
+    });
+}
 }   // namespace dragChip
 }   // namespace od
 
@@ -52,16 +66,7 @@ void DragMidiChip::mouseDrag (const juce::MouseEvent& e)
     if (! file)
         return;
 
-    // The dragging look stays until the drag ends or the mouse comes up, whether it started or not.
-    dragging = true;
-    repaint();
-    juce::Component::SafePointer<DragMidiChip> self (this);
-    od::startExternalFileDrag (*file, *this, [self] {
-        if (self == nullptr)
-            return;
-        self->dragging = false;
-        self->repaint();
-    });
+    od::dragChip::startDrag (*this, dragging, *file);
 }
 
 void DragMidiChip::mouseUp (const juce::MouseEvent&)

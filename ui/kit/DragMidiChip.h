@@ -42,5 +42,8 @@ juce::Path dashedOutline (juce::Rectangle<float> body);
 juce::Path diamond (float cy);
 // The chip's text, left-aligned after the icon.
 void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::String& text);
+// Starts dragging the file out of the chip. The dragging look (the chip's `dragging` flag) stays
+// until the drag ends or the mouse comes up, whether the drag started or not.
+void startDrag (juce::Component& chip, bool& dragging, const juce::File& file);
 }   // namespace dragChip
 }   // namespace od

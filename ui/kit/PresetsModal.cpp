@@ -190,13 +190,7 @@ void PresetsModal::mouseDown (const juce::MouseEvent& e)
 
 void PresetsModal::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xd10f070e));
-
-    const auto card = cardBounds.toFloat();
-    g.setColour (juce::Colour (0xff0f1018));
-    g.fillRoundedRectangle (card, 16.0f);
-    g.setColour (od::ink (0x17));
-    g.drawRoundedRectangle (card, 16.0f, 1.0f);
+    od::drawPanelCard (g, cardBounds, juce::Colour (0xd10f070e), od::ink (0x17));
 
     g.setColour (juce::Colours::white);
     g.setFont (od::grotesk (18.0f, true).withExtraKerningFactor (0.1f));

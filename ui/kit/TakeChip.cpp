@@ -52,16 +52,7 @@ void TakeChip::mouseDrag (const juce::MouseEvent& e)
     if (! file)
         return;
 
-    // The dragging look stays until the drag ends or the mouse comes up, whether it started or not.
-    dragging = true;
-    repaint();
-    juce::Component::SafePointer<TakeChip> self (this);
-    od::startExternalFileDrag (*file, *this, [self] {
-        if (self == nullptr)
-            return;
-        self->dragging = false;
-        self->repaint();
-    });
+    od::dragChip::startDrag (*this, dragging, *file);
 }
 
 void TakeChip::mouseUp (const juce::MouseEvent&)

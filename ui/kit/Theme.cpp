@@ -159,6 +159,15 @@ void drawDrip (juce::Graphics& g, float x, float length, juce::Colour colour)
     g.fillEllipse (tx - 0.45f * B - 0.8f, ty - 0.35f * B - 0.8f, 1.9f, 1.9f);
 }
 
+void drawPanelCard (juce::Graphics& g, juce::Rectangle<int> card, juce::Colour veil, juce::Colour border)
+{
+    g.fillAll (veil);
+    g.setColour (juce::Colour (0xff0f1018));
+    g.fillRoundedRectangle (card.toFloat(), 16.0f);
+    g.setColour (border);
+    g.drawRoundedRectangle (card.toFloat(), 16.0f, 1.0f);
+}
+
 void drawDiamond (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colourA, juce::Colour colourB)
 {
     const float inset = 0.13f * area.getWidth();
