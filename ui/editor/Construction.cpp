@@ -25,14 +25,6 @@ int heightForWidth (int width)
     return height;
 }
 
-void styleComboBox (juce::ComboBox& combo)
-{
-    combo.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff14151f));
-    combo.setColour (juce::ComboBox::textColourId, od::textChip);
-    combo.setColour (juce::ComboBox::outlineColourId, od::ink (0x14));
-    combo.setColour (juce::ComboBox::arrowColourId, headerGrey);
-}
-
 void styleLabel (juce::Label& label, juce::Font font, juce::Colour colour)
 {
     label.setFont (font);
@@ -142,14 +134,10 @@ void SonvexAudioProcessorEditor::buildSidebar()
     addChipRow (scaleChips, sidebarContent, quickScales, allIn (od::gold),
                 [this] (int i) { setParam (ParamIDs::scale, (float) od::scaleDefs[i].scaleIndex); });
 
+    juce::StringArray scaleNames;
     for (int i = 0; i < MusicTheory::NUM_SCALES; ++i)
-        scaleCombo.addItem (MusicTheory::getScaleName (i), i + 1);
-    styleComboBox (scaleCombo);
-    scaleCombo.onChange = [this] {
-        if (const int k = scaleCombo.getSelectedItemIndex(); k >= 0)
-            setParam (ParamIDs::scale, (float) k);
-    };
-    sidebarContent.addAndMakeVisible (scaleCombo);
+        scaleNames.add (MusicTheory::getScaleName (i));
+    addChoiceCombo (scaleCombo, scaleNames, ParamIDs::scale);
 
     addSectionLabel ("CHORD TYPE");
     juce::StringArray chordTypes;
@@ -218,14 +206,10 @@ void SonvexAudioProcessorEditor::buildSidebar()
     sidebarContent.addAndMakeVisible (seqCard);
 
     addSectionLabel ("PATTERN");
+    juce::StringArray patternNames;
     for (int i = 0; i < NUM_SEQ_PATTERNS; ++i)
-        patternCombo.addItem (seqPatternDefs[i].name, i + 1);
-    styleComboBox (patternCombo);
-    patternCombo.onChange = [this] {
-        if (const int k = patternCombo.getSelectedItemIndex(); k >= 0)
-            setParam (ParamIDs::seqPattern, (float) k);
-    };
-    sidebarContent.addAndMakeVisible (patternCombo);
+        patternNames.add (seqPatternDefs[i].name);
+    addChoiceCombo (patternCombo, patternNames, ParamIDs::seqPattern);
 
     addSectionLabel ("RATE");
     addChipRow (seqRateChips, sidebarContent, juce::StringArray { "1/8", "1/16" }, allIn (od::pink),
@@ -238,6 +222,21 @@ void SonvexAudioProcessorEditor::addSectionLabel (const juce::String& text)
     label->setText (text, juce::dontSendNotification);
     styleLabel (*label, od::mono (10.0f).withExtraKerningFactor (0.2f), headerGrey);
     sidebarContent.addAndMakeVisible (label);
+}
+
+// A sidebar combo box whose item i writes choice i of the parameter.
+void SonvexAudioProcessorEditor::addChoiceCombo (juce::ComboBox& combo, const juce::StringArray& items, const char* paramId)
+{
+    combo.addItemList (items, 1);
+    combo.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff14151f));
+    combo.setColour (juce::ComboBox::textColourId, od::textChip);
+    combo.setColour (juce::ComboBox::outlineColourId, od::ink (0x14));
+    combo.setColour (juce::ComboBox::arrowColourId, headerGrey);
+    combo.onChange = [this, &combo, paramId] {
+        if (const int k = combo.getSelectedItemIndex(); k >= 0)
+            setParam (paramId, (float) k);
+    };
+    sidebarContent.addAndMakeVisible (combo);
 }
 
 void SonvexAudioProcessorEditor::buildMainView()

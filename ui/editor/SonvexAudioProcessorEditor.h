@@ -73,6 +73,7 @@ private:
     void buildMainView();
     void buildOrbitView();
     void addSectionLabel (const juce::String& text);
+    void addChoiceCombo (juce::ComboBox& combo, const juce::StringArray& items, const char* paramId);
     float scaleFactor() const noexcept;   // width / 1000, or 1 for a window of no width
     void applyScaleToChildren();
 
