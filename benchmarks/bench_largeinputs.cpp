@@ -51,9 +51,9 @@ void load (SonvexAudioProcessor& p, const std::string& blob)
     EngineTestAccess::handleAsyncUpdate (p);
 }
 
-void BM_LoadStateWithReferences (benchmark::State& state)
+// Each iteration loads the blob into a fresh instance.
+void timeLoadsIntoFreshInstances (benchmark::State& state, const std::string& blob)
 {
-    const auto blob = stateWithReferences ((size_t) state.range (0));
     for (auto _ : state)
     {
         SonvexAudioProcessor p;
@@ -64,17 +64,14 @@ void BM_LoadStateWithReferences (benchmark::State& state)
     state.counters["bytes"] = (double) blob.size();
 }
 
+void BM_LoadStateWithReferences (benchmark::State& state)
+{
+    timeLoadsIntoFreshInstances (state, stateWithReferences ((size_t) state.range (0)));
+}
+
 void BM_LoadStateWithUnknownAttributes (benchmark::State& state)
 {
-    const auto blob = stateWithUnknownAttributes ((int) state.range (0));
-    for (auto _ : state)
-    {
-        SonvexAudioProcessor p;
-        const auto start = Clock::now();
-        load (p, blob);
-        state.SetIterationTime (secondsSince (start));
-    }
-    state.counters["bytes"] = (double) blob.size();
+    timeLoadsIntoFreshInstances (state, stateWithUnknownAttributes ((int) state.range (0)));
 }
 
 // Every save after such a load.
