@@ -79,11 +79,5 @@ echo "ok: the pad played a chord on F# ($(grep -c "note on" "$midi_log") note-on
 step "jalv.gtk3 closes the plug-in and its UI"
 app_running || { cat "$SCREENSHOTS/jalv.log"; fail "jalv.gtk3 died"; }
 kill -TERM "$jalv_pid"
-poll 30 eval '! app_running' || fail "jalv.gtk3 did not quit"
-wait "$jalv_pid"
-status=$?
-[ "$status" -eq 0 ] || { cat "$SCREENSHOTS/jalv.log"; fail "jalv.gtk3 exited with status $status"; }
-if grep -E "JUCE Assertion failure|Leaked objects detected" "$SCREENSHOTS/jalv.log"; then
-    fail "the plug-in reported an assertion or a leak"
-fi
+expect_clean_exit "$SCREENSHOTS/jalv.log" "jalv.gtk3 with the plug-in"
 echo "LV2 UI in jalv.gtk3 passed"

@@ -116,6 +116,19 @@ app_running() {
     kill -0 "$app_pid" 2> /dev/null
 }
 
+# expect_clean_exit LOG WHAT: the app, asked to quit, ends within 30 s with status 0 and wrote no
+# assertion or leak report to LOG.
+expect_clean_exit() {
+    local log="$1" what="$2" status
+    poll 30 eval '! app_running' || fail "$what did not quit"
+    wait "$app_pid"
+    status=$?
+    [ "$status" -eq 0 ] || { cat "$log"; fail "$what exited with status $status"; }
+    if grep -E "JUCE Assertion failure|Leaked objects detected" "$log"; then
+        fail "$what reported an assertion or a leak"
+    fi
+}
+
 # The id of the visible window of process PID whose name matches NAME (an extended regex).
 window_of() {
     xdotool search --all --onlyvisible --pid "$1" --name "$2" 2> /dev/null | head -n 1

@@ -79,13 +79,7 @@ click_until_changed 09-planet-added "${ADD_PLANET[@]}" "${PLANET_ROW[@]}"
 step "the close button quits the app and writes its settings"
 # JUCE's title bar: the close button is its right-most button, 26 px high.
 xdotool mousemove $((win_x + 990)) $((win_y + 17)) click 1
-poll 30 eval '! app_running' || fail "the app did not quit after its close button"
-wait "$app_pid"
-status=$?
-[ "$status" -eq 0 ] || { cat "$SCREENSHOTS/app.log"; fail "the app exited with status $status"; }
-if grep -E "JUCE Assertion failure|Leaked objects detected" "$SCREENSHOTS/app.log"; then
-    fail "the app reported an assertion or a leak"
-fi
+expect_clean_exit "$SCREENSHOTS/app.log" "the app"
 
 settings="$HOME/.config/Melvaro.settings"
 [ -f "$settings" ] || fail "no settings file at $settings"
