@@ -1,5 +1,7 @@
 #include "BraskReadout.h"
 
+#include "ControlGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,7 +65,7 @@ void BraskReadout::paint (juce::Graphics& g)
                                              juce::Colour (0xff0a0b11), 0.5f * w, 0.0f, true));
     g.fillRoundedRectangle (bounds, cornerSize);
     g.setColour (od::ink (0x0f));
-    g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), cornerSize, 1.0f);
+    g.drawRoundedRectangle (od::innerBounds (*this), cornerSize, 1.0f);
 
     juce::Graphics::ScopedSaveState clipped (g);
     juce::Path outline;

@@ -1,5 +1,7 @@
 #include "MiniPad.h"
 
+#include "ControlGeometry.h"
+
 // Unlike the big pads, a mini pad shows its pressed look at once.
 void MiniPad::mouseDown (const juce::MouseEvent&)
 {
@@ -22,8 +24,7 @@ void MiniPad::mouseUp (const juce::MouseEvent&)
 
 void MiniPad::paint (juce::Graphics& g)
 {
-    const auto inner = juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (0.0f, (float) getWidth() - 1.0f),
-                                               juce::jmax (0.0f, (float) getHeight() - 1.0f));
+    const auto inner = od::innerBounds (*this);
     const bool raised = lit || pressed;
 
     g.setColour (raised ? colour.withAlpha ((juce::uint8) 0x38) : od::ink (0x08));

@@ -1,5 +1,7 @@
 #include "OutputBars.h"
 
+#include "ControlGeometry.h"
+
 #include <algorithm>
 
 void OutputBars::paint (juce::Graphics& g)
@@ -10,7 +12,7 @@ void OutputBars::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff1e1520));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 11.0f);
     g.setColour (od::ink (0x0f));
-    g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 11.0f, 1.0f);
+    g.drawRoundedRectangle (od::innerBounds (*this), 11.0f, 1.0f);
 
     // The bars and their 2 px gaps fill the width between x 8 and x w - 8, standing on y = h - 6.
     const float areaHeight = std::max (0.0f, h - 12.0f);
