@@ -26,7 +26,7 @@ void OdGradientButton::paint (juce::Graphics& g)
     const auto inner = od::innerBounds (*this);
     const float corner = std::min (0.26f * inner.getHeight(), 12.0f);
 
-    g.setColour (juce::Colour (0x4caa77d9));
+    g.setColour (od::lavender.withAlpha ((juce::uint8) 0x4c));
     g.fillRoundedRectangle (inner.expanded (3.0f), corner + 3.0f);
 
     g.setGradientFill (juce::ColourGradient (od::lavender, inner.getTopLeft(), od::gold, inner.getBottomRight(), false));

@@ -135,7 +135,7 @@ void OdPad::paint (juce::Graphics& g)
     g.setFont (od::display (21.0f));
     g.drawText (chordName, 4, hi / 2 - 20 + dy, textW, 26, juce::Justification::centred, true);
 
-    g.setColour (juce::Colour (0xffe9b94d));
+    g.setColour (od::gold);
     g.setFont (od::mono (12.0f));
     g.drawText (romanLabel, 4, hi / 2 + 7 + dy, textW, 14, juce::Justification::centred, true);
 
