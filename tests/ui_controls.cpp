@@ -52,11 +52,6 @@ juce::Colour onWindow (juce::Colour colour)
     return windowColour.overlaidWith (colour);
 }
 
-juce::Colour ink (juce::uint8 alpha)
-{
-    return juce::Colour (0xf7f3eb).withAlpha (alpha);
-}
-
 // The click positions of a table, each with what the control reported (or nothing).
 template <typename Widget>
 std::vector<int> reportedSteps (Widget& widget, std::initializer_list<int> xs, juce::ModifierKeys mods = gui::leftButton)
@@ -445,8 +440,8 @@ TEST (Controls, ChipSnapshots)
     Backdrop backdrop (chip, 80, 30);
 
     auto idle = snapshot (backdrop, "chip");
-    EXPECT_TRUE (gui::closeColours (at (idle, 4, 15), onWindow (ink (0x08))));
-    EXPECT_TRUE (gui::closeColours (at (idle, 0, 15), onWindow (ink (0x14)), 4));
+    EXPECT_TRUE (gui::closeColours (at (idle, 4, 15), onWindow (od::ink (0x08))));
+    EXPECT_TRUE (gui::closeColours (at (idle, 0, 15), onWindow (od::ink (0x14)), 4));
 
     chip.selected = true;
     chip.colour = od::gold;
@@ -458,7 +453,7 @@ TEST (Controls, ChipSnapshots)
     big.setup ("Cinematic", od::lavender, true);
     Backdrop bigBackdrop (big, 92, 38);
     auto bigIdle = snapshot (bigBackdrop, "chip-big");
-    EXPECT_TRUE (gui::closeColours (at (bigIdle, 0, 19), onWindow (ink (0x1a)), 4));
+    EXPECT_TRUE (gui::closeColours (at (bigIdle, 0, 19), onWindow (od::ink (0x1a)), 4));
     big.selected = true;
     auto bigSelected = snapshot (bigBackdrop, "chip-big-selected");
     EXPECT_TRUE (gui::closeColours (at (bigSelected, 5, 19), onWindow (od::lavender.withAlpha ((juce::uint8) 0x21))));
@@ -470,8 +465,8 @@ TEST (Controls, StepperSnapshot)
     stepper.text = "-2";
     Backdrop backdrop (stepper, 120, 36);
     auto image = snapshot (backdrop, "stepper");
-    EXPECT_TRUE (gui::closeColours (at (image, 40, 4), onWindow (ink (0x0a))));
-    EXPECT_TRUE (gui::closeColours (at (image, 60, 0), onWindow (ink (0x12)), 4));
+    EXPECT_TRUE (gui::closeColours (at (image, 40, 4), onWindow (od::ink (0x0a))));
+    EXPECT_TRUE (gui::closeColours (at (image, 60, 0), onWindow (od::ink (0x12)), 4));
     EXPECT_TRUE (gui::closeColours (at (image, 60, 40), windowColour));
 }
 
@@ -511,8 +506,8 @@ TEST (Controls, ToggleCardSnapshots)
     const int sx = 200 - 51, sy = (46 - 22) / 2;
     auto off = snapshot (backdrop, "card");
     EXPECT_TRUE (gui::closeColours (at (off, sx + 11, sy + 11), juce::Colours::white));
-    EXPECT_TRUE (gui::closeColours (at (off, sx + 27, sy + 11), onWindow (ink (0x08)).overlaidWith (ink (0x1f)), 4));
-    EXPECT_TRUE (gui::closeColours (at (off, 6, 40), onWindow (ink (0x08))));
+    EXPECT_TRUE (gui::closeColours (at (off, sx + 27, sy + 11), onWindow (od::ink (0x08)).overlaidWith (od::ink (0x1f)), 4));
+    EXPECT_TRUE (gui::closeColours (at (off, 6, 40), onWindow (od::ink (0x08))));
 
     card.on = true;
     auto on = snapshot (backdrop, "card-on");
@@ -527,7 +522,7 @@ TEST (Controls, TextButtonSnapshots)
     button.setText ("SAVE PRESET", 13.0f, false);
     Backdrop backdrop (button, 140, 32);
     auto plain = snapshot (backdrop, "textbutton");
-    EXPECT_TRUE (gui::closeColours (at (plain, 6, 16), onWindow (ink (0x0a))));
+    EXPECT_TRUE (gui::closeColours (at (plain, 6, 16), onWindow (od::ink (0x0a))));
 
     button.accent = od::pink;
     auto accented = snapshot (backdrop, "textbutton-accent");
@@ -561,7 +556,7 @@ TEST (Controls, SegmentedControlSnapshots)
     snapshot (backdrop, "segcontrol");
     seg.selected = 1;
     auto second = snapshot (backdrop, "segcontrol-presets");
-    EXPECT_TRUE (gui::closeColours (at (second, 0, 16), onWindow (ink (0x0a)).overlaidWith (ink (0x0f)), 4));
+    EXPECT_TRUE (gui::closeColours (at (second, 0, 16), onWindow (od::ink (0x0a)).overlaidWith (od::ink (0x0f)), 4));
 
     OdSegControl three;
     three.items = { "UP", "DOWN", "RANDOM" };
