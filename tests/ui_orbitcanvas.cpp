@@ -169,6 +169,19 @@ TEST_F (OrbitCanvasTest, NewPlanetsTakeTheFirstFreeSlotAndTheNextDegree)
     }
 }
 
+// Hours into a session the orbit clock is large; a new planet still lands under the mouse.
+TEST_F (OrbitCanvasTest, ANewPlanetLandsUnderTheMouseLateInALongSession)
+{
+    start ({});
+    processor.orbitPosition = 100000.1;   // 400000.4 turns of the 1/16 ring
+
+    gui::click (canvas, at (RING_RADII[0], 0.3));
+
+    ASSERT_EQ (activeCount (processor.planets), 1);
+    EXPECT_EQ (processor.planets[0].ring, 0);
+    EXPECT_NEAR (processor.planets[0].phase, 0.9f, 1.0e-5);
+}
+
 TEST_F (OrbitCanvasTest, WithEightActivePlanetsAClickOnARingChangesNothing)
 {
     Planets planets {};

@@ -118,8 +118,7 @@ float OrbitCanvas::phaseAt (juce::Point<float> point, int ring) const
     // The phase that puts a planet of this ring under the point at the current orbit beat.
     const auto offset = point - centre();
     const float angle = std::atan2 (offset.y, offset.x);
-    const auto phase = (float) ((double) angle / TWO_PI - orbitBeat() / Orbital::PERIODS_BEATS[ring]);
-    return phase - std::floor (phase);
+    return (float) fraction ((double) angle / TWO_PI - orbitBeat() / Orbital::PERIODS_BEATS[ring]);
 }
 
 //==================================================================================================
