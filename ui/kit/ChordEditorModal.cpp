@@ -12,7 +12,7 @@ constexpr float auditionVelocity = 0.75f;
 
 bool isBlackKey (int note) noexcept
 {
-    switch (((note % 12) + 12) % 12)
+    switch (MusicTheory::pitchClass (note))
     {
         case 1:
         case 3:
@@ -56,7 +56,7 @@ bool isMinorOnRoot (const std::vector<int>& notes, int root)
     bool minor = false;
     for (int note : notes)
     {
-        const int interval = ((note - root) % 12 + 12) % 12;
+        const int interval = MusicTheory::pitchClass (note - root);
         if (interval == 4)
             return false;
         if (interval == 3)
