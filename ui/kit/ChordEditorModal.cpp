@@ -101,7 +101,6 @@ ChordEditorModal::ChordEditorModal (SonvexAudioProcessor& p, int slotIndex)
 
     notes = processor.getSlotNotes (slot);
     std::sort (notes.begin(), notes.end());
-    repaint();
 }
 
 ChordEditorModal::~ChordEditorModal()
@@ -154,7 +153,6 @@ void ChordEditorModal::transpose (int delta)
         if (note + delta < 0 || note + delta > 127)
             return;
 
-    releaseSounding();
     auto moved = notes;
     for (auto& note : moved)
         note += delta;
@@ -172,7 +170,6 @@ void ChordEditorModal::applyQuality (int quality)
     const int root = notes.front();
     const int m = isMinorOnRoot (notes, root) ? 1 : 0;
 
-    releaseSounding();
     std::vector<int> rebuilt;
     for (int interval : qualityIntervals (quality, m))
         if (root + interval <= 127)
@@ -204,6 +201,7 @@ void ChordEditorModal::close()
 
 void ChordEditorModal::auditionPulse (const std::vector<int>& toPlay)
 {
+    // The running audition goes first.
     releaseSounding();
 
     std::vector<int> started;
