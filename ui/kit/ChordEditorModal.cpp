@@ -308,7 +308,7 @@ juce::String ChordEditorModal::noteListText() const
 
 void ChordEditorModal::paint (juce::Graphics& g)
 {
-    od::drawPanelCard (g, cardBounds, juce::Colour (0xbd0f070e), juce::Colour (0x1af7f3eb));
+    od::drawPanelCard (g, cardBounds, juce::Colour (0xbd0f070e), od::ink (0x1a));
 
     const int x = cardBounds.getX();
     const int y = cardBounds.getY();
