@@ -636,10 +636,7 @@ TEST_F (OrbitCanvasTest, PaintsAtTinySizesWithoutAssertions)
     start (hostileRecords());
     for (auto [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 0, 300 }, { 300, 0 }, { 30, 30 }, { 44, 44 }, { 140, 140 } })
     {
-        canvas.setSize (w, h);
-        juce::Image image (juce::Image::ARGB, std::max (1, w), std::max (1, h), true);
-        juce::Graphics g (image);
-        canvas.paint (g);
+        gui::paintAtSize (canvas, w, h);
         gui::click (canvas, { 0.0f, 0.0f });
         gui::mouseMove (canvas, { 1.0f, 1.0f });
     }
