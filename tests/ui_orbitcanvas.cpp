@@ -467,6 +467,21 @@ TEST_F (OrbitCanvasTest, PlanetsFlashWhenTheyArePlayed)
     EXPECT_TRUE (gui::closeColours (pixel(), dark));
 }
 
+TEST_F (OrbitCanvasTest, PlaysFromBeforeTheViewOpenedDoNotFlash)
+{
+    start ({ { planet (0, 3, 0.0f) } });
+    const auto halo = at (RING_RADII[3], 0.0).translated (11.5f, 12.0f).toInt();
+    gui::tick (canvas);
+    const auto dark = gui::render (canvas).getPixelAt (halo.x, halo.y);
+
+    // The window is closed while the orbit plays, then opened again.
+    processor.planetHitCounts[0].fetch_add (5);
+    OrbitCanvas reopened (processor);
+    reopened.setSize (WIDTH, HEIGHT);
+    gui::tick (reopened);
+    EXPECT_TRUE (gui::closeColours (gui::render (reopened).getPixelAt (halo.x, halo.y), dark));
+}
+
 //==================================================================================================
 // What the engine plays
 

@@ -32,6 +32,9 @@ float planetRadius (const Orbital::Planet& planet) { return 7.0f + 8.0f * Orbita
 OrbitCanvas::OrbitCanvas (SonvexAudioProcessor& processorToUse)
     : processor (processorToUse)
 {
+    // Plays from before the view opened do not flash.
+    for (size_t i = 0; i < lastHits.size(); ++i)
+        lastHits[i] = processor.planetHitCounts[i].load (std::memory_order_relaxed);
     reloadFromProcessor();
 }
 
