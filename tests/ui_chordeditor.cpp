@@ -612,12 +612,7 @@ TEST_F (ChordEditor, RendersAtTinySizes)
 {
     open (0, { 60, 64, 67 });
     for (auto size : { juce::Point<int> (1, 1), juce::Point<int> (0, 772), juce::Point<int> (1000, 0) })
-    {
-        panel->setSize (size.x, size.y);
-        juce::Image image (juce::Image::ARGB, 8, 8, true);
-        juce::Graphics g (image);
-        panel->paint (g);
-    }
+        gui::paintAtSize (*panel, size.x, size.y);
     panel->setSize (1, 1);
     gui::render (*panel);
 }

@@ -169,6 +169,19 @@ TEST_F (OrbitCanvasTest, NewPlanetsTakeTheFirstFreeSlotAndTheNextDegree)
     }
 }
 
+// Hours into a session the orbit clock is large; a new planet still lands under the mouse.
+TEST_F (OrbitCanvasTest, ANewPlanetLandsUnderTheMouseLateInALongSession)
+{
+    start ({});
+    processor.orbitPosition = 100000.1;   // 400000.4 turns of the 1/16 ring
+
+    gui::click (canvas, at (RING_RADII[0], 0.3));
+
+    ASSERT_EQ (activeCount (processor.planets), 1);
+    EXPECT_EQ (processor.planets[0].ring, 0);
+    EXPECT_NEAR (processor.planets[0].phase, 0.9f, 1.0e-5);
+}
+
 TEST_F (OrbitCanvasTest, WithEightActivePlanetsAClickOnARingChangesNothing)
 {
     Planets planets {};
@@ -454,6 +467,21 @@ TEST_F (OrbitCanvasTest, PlanetsFlashWhenTheyArePlayed)
     EXPECT_TRUE (gui::closeColours (pixel(), dark));
 }
 
+TEST_F (OrbitCanvasTest, PlaysFromBeforeTheViewOpenedDoNotFlash)
+{
+    start ({ { planet (0, 3, 0.0f) } });
+    const auto halo = at (RING_RADII[3], 0.0).translated (11.5f, 12.0f).toInt();
+    gui::tick (canvas);
+    const auto dark = gui::render (canvas).getPixelAt (halo.x, halo.y);
+
+    // The window is closed while the orbit plays, then opened again.
+    processor.planetHitCounts[0].fetch_add (5);
+    OrbitCanvas reopened (processor);
+    reopened.setSize (WIDTH, HEIGHT);
+    gui::tick (reopened);
+    EXPECT_TRUE (gui::closeColours (gui::render (reopened).getPixelAt (halo.x, halo.y), dark));
+}
+
 //==================================================================================================
 // What the engine plays
 
@@ -623,10 +651,7 @@ TEST_F (OrbitCanvasTest, PaintsAtTinySizesWithoutAssertions)
     start (hostileRecords());
     for (auto [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 0, 300 }, { 300, 0 }, { 30, 30 }, { 44, 44 }, { 140, 140 } })
     {
-        canvas.setSize (w, h);
-        juce::Image image (juce::Image::ARGB, std::max (1, w), std::max (1, h), true);
-        juce::Graphics g (image);
-        canvas.paint (g);
+        gui::paintAtSize (canvas, w, h);
         gui::click (canvas, { 0.0f, 0.0f });
         gui::mouseMove (canvas, { 1.0f, 1.0f });
     }

@@ -608,11 +608,7 @@ TEST_F (PresetsBrowser, CardsPaintTheirStateAndSurviveAnySize)
                                     black.overlaidWith (juce::Colour (0x17e9b94d)).overlaidWith (juce::Colour (0x66e9b94d))));
 
     for (auto size : { juce::Point<int> (1, 1), juce::Point<int> (0, 58), juce::Point<int> (40, 0), juce::Point<int> (20, 20) })
-    {
-        card.setSize (size.x, size.y);
-        if (! card.getLocalBounds().isEmpty())
-            gui::render (card);
-    }
+        gui::paintAtSize (card, size.x, size.y);
 
     PresetsModal::ListContent content;
     content.headers.push_back ({ "BANK", 0 });

@@ -12,7 +12,7 @@ constexpr float auditionVelocity = 0.75f;
 
 bool isBlackKey (int note) noexcept
 {
-    switch (((note % 12) + 12) % 12)
+    switch (MusicTheory::pitchClass (note))
     {
         case 1:
         case 3:
@@ -56,7 +56,7 @@ bool isMinorOnRoot (const std::vector<int>& notes, int root)
     bool minor = false;
     for (int note : notes)
     {
-        const int interval = ((note - root) % 12 + 12) % 12;
+        const int interval = MusicTheory::pitchClass (note - root);
         if (interval == 4)
             return false;
         if (interval == 3)
@@ -101,7 +101,6 @@ ChordEditorModal::ChordEditorModal (SonvexAudioProcessor& p, int slotIndex)
 
     notes = processor.getSlotNotes (slot);
     std::sort (notes.begin(), notes.end());
-    repaint();
 }
 
 ChordEditorModal::~ChordEditorModal()
@@ -154,7 +153,6 @@ void ChordEditorModal::transpose (int delta)
         if (note + delta < 0 || note + delta > 127)
             return;
 
-    releaseSounding();
     auto moved = notes;
     for (auto& note : moved)
         note += delta;
@@ -172,7 +170,6 @@ void ChordEditorModal::applyQuality (int quality)
     const int root = notes.front();
     const int m = isMinorOnRoot (notes, root) ? 1 : 0;
 
-    releaseSounding();
     std::vector<int> rebuilt;
     for (int interval : qualityIntervals (quality, m))
         if (root + interval <= 127)
@@ -204,6 +201,7 @@ void ChordEditorModal::close()
 
 void ChordEditorModal::auditionPulse (const std::vector<int>& toPlay)
 {
+    // The running audition goes first.
     releaseSounding();
 
     std::vector<int> started;
@@ -310,7 +308,7 @@ juce::String ChordEditorModal::noteListText() const
 
 void ChordEditorModal::paint (juce::Graphics& g)
 {
-    od::drawPanelCard (g, cardBounds, juce::Colour (0xbd0f070e), juce::Colour (0x1af7f3eb));
+    od::drawPanelCard (g, cardBounds, juce::Colour (0xbd0f070e), od::ink (0x1a));
 
     const int x = cardBounds.getX();
     const int y = cardBounds.getY();

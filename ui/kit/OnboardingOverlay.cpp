@@ -110,7 +110,7 @@ void OnboardingOverlay::resized()
     // Each row is centred on the card: six key chips span 402, four mood chips 386, three 288.
     for (int i = 0; i < keyChips.size(); ++i)
     {
-        const int x = i < 6 ? card.getX() + 89 + keyChipStep * i : cx - 201 + keyChipStep * (i - 6);
+        const int x = cx - 201 + keyChipStep * (i % 6);
         const int y = card.getY() + (i < 6 ? 208 : 252);
         keyChips[i]->setBounds (x, y, keyChipWidth, chipHeight);
     }

@@ -32,6 +32,9 @@ float planetRadius (const Orbital::Planet& planet) { return 7.0f + 8.0f * Orbita
 OrbitCanvas::OrbitCanvas (SonvexAudioProcessor& processorToUse)
     : processor (processorToUse)
 {
+    // Plays from before the view opened do not flash.
+    for (size_t i = 0; i < lastHits.size(); ++i)
+        lastHits[i] = processor.planetHitCounts[i].load (std::memory_order_relaxed);
     reloadFromProcessor();
 }
 
@@ -118,8 +121,7 @@ float OrbitCanvas::phaseAt (juce::Point<float> point, int ring) const
     // The phase that puts a planet of this ring under the point at the current orbit beat.
     const auto offset = point - centre();
     const float angle = std::atan2 (offset.y, offset.x);
-    const auto phase = (float) ((double) angle / TWO_PI - orbitBeat() / Orbital::PERIODS_BEATS[ring]);
-    return phase - std::floor (phase);
+    return (float) fraction ((double) angle / TWO_PI - orbitBeat() / Orbital::PERIODS_BEATS[ring]);
 }
 
 //==================================================================================================

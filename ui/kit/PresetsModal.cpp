@@ -96,21 +96,21 @@ PresetsModal::PresetsModal (SonvexAudioProcessor& p)
 {
     viewport.setViewedComponent (listContent.get(), false);
     viewport.setScrollBarsShown (true, false);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x1ff7f3eb));
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, od::ink (0x1f));
     addAndMakeVisible (viewport);
 
     closeButton.setText ("X", 12.0f, true);
     closeButton.onClick = [this] { close(); };
     addAndMakeVisible (closeButton);
 
-    fillChip.setup ("FILL FROM SCALE", juce::Colour (0xffef45a0));
+    fillChip.setup ("FILL FROM SCALE", od::pink);
     fillChip.onClick = [this] {
         if (auto fill = onFillFromScale)
             fill();
     };
-    saveChip.setup ("SAVE PRESET", juce::Colour (0xffe9b94d));
+    saveChip.setup ("SAVE PRESET", od::gold);
     saveChip.onClick = [this] { savePreset(); };
-    undoChip.setup ("UNDO SLOTS", juce::Colour (0xffaa77d9));
+    undoChip.setup ("UNDO SLOTS", od::lavender);
     undoChip.onClick = [this] { undoSlots(); };
     for (auto* chip : { &fillChip, &saveChip, &undoChip })
         addAndMakeVisible (chip);
