@@ -93,7 +93,6 @@ SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
         onboarding->onClose = [this] { finishOnboarding(); };
         addAndMakeVisible (*onboarding);
         onboarding->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
-        onboarding->setTransform (juce::AffineTransform::scale (scaleFactor()));
         onboarding->toFront (false);
     }
 

@@ -38,7 +38,6 @@ void SonvexAudioProcessorEditor::openPresetsModal()
         presetsModal->onFillFromScale = [this] { fillPadsFromScale(); };
         addAndMakeVisible (*presetsModal);
         presetsModal->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
-        presetsModal->setTransform (juce::AffineTransform::scale (scaleFactor()));
     }
 
     presetsModal->refreshList();
@@ -52,7 +51,6 @@ void SonvexAudioProcessorEditor::openChordEditor (int pad)
     chordEditor->onClose = [this] { chordEditor.reset(); };
     addAndMakeVisible (*chordEditor);
     chordEditor->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
-    chordEditor->setTransform (juce::AffineTransform::scale (scaleFactor()));
 }
 
 void SonvexAudioProcessorEditor::finishOnboarding()
