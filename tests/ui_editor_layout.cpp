@@ -217,7 +217,7 @@ TEST (EditorLayout, OpensAtTheSavedWidthAndSavesItBack)
     {
         int saved, width, height;
     };
-    const Case cases[] { { 0, 1000, 772 }, { 500, 650, 502 }, { 5000, 2000, 1544 }, { 1125, 1125, 868 } };
+    const Case cases[] { { 0, 1000, 772 }, { 500, 650, 502 }, { 5000, 2000, 1544 }, { 1125, 1125, 868 }, { 875, 875, 676 } };
 
     for (const auto& c : cases)
     {

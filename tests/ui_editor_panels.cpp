@@ -87,14 +87,24 @@ TEST (EditorPanels, PresetBrowserOpensOnceAndRefreshesWhenOpenedAgain)
     EXPECT_EQ (browsers, 1);
 }
 
-TEST (EditorPanels, PresetBrowserTakesTheWindowsScale)
+// Each overlay, also one opened after a resize, takes the scale of a window not 1000 wide.
+TEST (EditorPanels, EveryOverlayTakesTheWindowsScale)
 {
-    EditorRig rig;
+    EditorRig rig (true);
     auto& e = *rig.editor;
     e.setSize (1300, 1004);
+    rig.set ("mode", 1.0f);
+
+    ASSERT_NE (A::onboarding (e), nullptr);
+    EXPECT_EQ (A::onboarding (e)->getTransform(), juce::AffineTransform::scale (1.3f));
+
     auto* browser = openBrowser (e);
     ASSERT_NE (browser, nullptr);
     expectCoversTheWindow (e, *browser, 1.3f);
+
+    A::pads (e)[1].onEdit();
+    ASSERT_NE (A::chordEditor (e), nullptr);
+    expectCoversTheWindow (e, *A::chordEditor (e), 1.3f);
 }
 
 // Every path out of the browser destroys it from inside its own handler.

@@ -13,16 +13,12 @@ const juce::Colour headerGrey { 0xff8a7a86 };
 
 constexpr int MIN_WIDTH = 650, MAX_WIDTH = 2000;
 
-// width x 772 / 1000 to the nearest integer, halves to even (1125 wide gives 868).
+// width x 772 / 1000 to the nearest integer, halves to even as roundToInt rounds them (1125 wide
+// gives 868).
 int heightForWidth (int width)
 {
-    const int product = width * SonvexAudioProcessorEditor::DESIGN_HEIGHT;
-    int height = product / SonvexAudioProcessorEditor::DESIGN_WIDTH;
-    const int remainder = product % SonvexAudioProcessorEditor::DESIGN_WIDTH;
-    if (remainder * 2 > SonvexAudioProcessorEditor::DESIGN_WIDTH
-        || (remainder * 2 == SonvexAudioProcessorEditor::DESIGN_WIDTH && height % 2 != 0))
-        ++height;
-    return height;
+    return juce::roundToInt ((double) width * SonvexAudioProcessorEditor::DESIGN_HEIGHT
+                             / SonvexAudioProcessorEditor::DESIGN_WIDTH);
 }
 
 void styleLabel (juce::Label& label, juce::Font font, juce::Colour colour)
@@ -93,7 +89,6 @@ SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
         onboarding->onClose = [this] { finishOnboarding(); };
         addAndMakeVisible (*onboarding);
         onboarding->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
-        onboarding->setTransform (juce::AffineTransform::scale (scaleFactor()));
         onboarding->toFront (false);
     }
 

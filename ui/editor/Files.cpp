@@ -91,7 +91,7 @@ void SonvexAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
     juce::File midiFile;
     for (const auto& path : files)
     {
-        if (juce::File (path).hasFileExtension ("mid;midi"))
+        if (isMidiFileName (path))
         {
             midiFile = juce::File (path);
             break;

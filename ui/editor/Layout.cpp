@@ -63,8 +63,7 @@ void SonvexAudioProcessorEditor::resized()
     else
         layoutNormalView();
 
-    for (juce::Component* overlay : { (juce::Component*) onboarding.get(), (juce::Component*) presetsModal.get(),
-                                      (juce::Component*) chordEditor.get() })
+    for (auto* overlay : std::initializer_list<juce::Component*> { onboarding.get(), presetsModal.get(), chordEditor.get() })
         if (overlay != nullptr)
             overlay->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
 }

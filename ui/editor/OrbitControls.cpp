@@ -16,18 +16,7 @@ void SonvexAudioProcessorEditor::toggleOrbitFreeze()
     const bool frozen = ! processorRef.orbitFrozen.load();
     processorRef.orbitFrozen.store (frozen);
 
-    const juce::String text = frozen ? "RESUME" : "FREEZE";
-    if (freezeChip.text != text)
-    {
-        freezeChip.text = text;
-        freezeChip.repaint();
-    }
-    if (freezeChip.selected != frozen)
-    {
-        freezeChip.selected = frozen;
-        freezeChip.repaint();
-    }
-
+    syncOrbitControls();   // the chip shows the switch at once, not a tick later
     showStatus (frozen ? "ORBIT FROZEN: EDIT PLANETS FREELY" : "ORBIT RUNNING", orbitStatusMs);
     orbitCanvas.repaint();   // its frozen badge
 }

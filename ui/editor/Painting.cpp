@@ -173,8 +173,7 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff9a8b96));
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.18f));
-    const bool snapOn = processorRef.parameterTree.getRawParameterValue (ParamIDs::snapOn)->load() > 0.5f;
-    const auto melody = snapOn ? "locked to " + keyAndScaleName() : juce::String ("free play");
+    const auto melody = readSwitchParam (ParamIDs::snapOn) ? "locked to " + keyAndScaleName() : juce::String ("free play");
     g.drawText ("MELODY: " + melody, juce::Rectangle<float> (325.0f, 477.0f, 400.0f, 14.0f),
                 juce::Justification::centredLeft, true);
 

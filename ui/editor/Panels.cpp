@@ -2,40 +2,26 @@
 // overlay, and the browser's FILL FROM SCALE.
 #include "SonvexAudioProcessorEditor.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace
 {
-// The chord of one pad when the pads are filled from the scale: the degree chord of the current
-// chord settings, an octave up for every time the pads run round the scale.
-Presets::Chord scaleChordForPad (int pad, int scale, int chordType, int chordNotes, int inversion, int voicing)
+// The chord of one pad when the pads are filled from the scale: the degree chord of the chord
+// settings in C from note 48, built as a played key of that degree builds it, an octave up for
+// every time the pads run round the scale.
+Presets::Chord scaleChordForPad (int pad, SonvexAudioProcessor::LiveChordParams settings)
 {
-    const auto& row = MusicTheory::getScaleDef (scale);   // major for a scale outside the table
+    const auto& row = MusicTheory::getScaleDef (settings.scale);   // major for a scale outside the table
     const int degree = pad % row.count;
     const int octave = pad / row.count;
 
-    int buffer[16];
-    const int k = MusicTheory::buildChordIntervals (scale, degree, chordType, chordNotes, buffer);
-    std::vector<int> offsets (buffer, buffer + k);
-
-    if (inversion > 0 && k >= 2)
-    {
-        std::sort (offsets.begin(), offsets.end());
-        for (int i = 0; i < std::min (inversion, k - 1); ++i)
-            offsets[(size_t) i] += 12;
-        std::sort (offsets.begin(), offsets.end());
-    }
-
-    if (voicing == 2 && k >= 2)
-        offsets.back() += 12;
-    else if (voicing == 1 && k >= 3)
-        offsets[1] += 12;
+    settings.key = 0;
+    settings.chordOctave = 0;
+    int notes[16];
+    int chordDegree = -1, root = -1;
+    const int count = SonvexAudioProcessor::buildLiveChord (48 + 12 * octave + row.intervals[degree], settings, notes,
+                                                            16, chordDegree, root);
 
     Presets::Chord chord;
-    for (int offset : offsets)
-        if (const int note = 48 + 12 * octave + offset; juce::isPositiveAndBelow (note, 128))
-            chord.notes.push_back (note);
+    chord.notes.assign (notes, notes + count);
     chord.name = Presets::nameChordImpl (chord.notes, MusicTheory::pitchClass (row.intervals[degree]), false);
     return chord;
 }
@@ -52,7 +38,6 @@ void SonvexAudioProcessorEditor::openPresetsModal()
         presetsModal->onFillFromScale = [this] { fillPadsFromScale(); };
         addAndMakeVisible (*presetsModal);
         presetsModal->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
-        presetsModal->setTransform (juce::AffineTransform::scale (scaleFactor()));
     }
 
     presetsModal->refreshList();
@@ -66,7 +51,6 @@ void SonvexAudioProcessorEditor::openChordEditor (int pad)
     chordEditor->onClose = [this] { chordEditor.reset(); };
     addAndMakeVisible (*chordEditor);
     chordEditor->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
-    chordEditor->setTransform (juce::AffineTransform::scale (scaleFactor()));
 }
 
 void SonvexAudioProcessorEditor::finishOnboarding()
@@ -85,16 +69,11 @@ void SonvexAudioProcessorEditor::fillPadsFromScale()
     // The preset browser's undo brings the previous slots back.
     processorRef.stashCurrentSlots();
 
-    const int scale = readIntParam (ParamIDs::scale);
-    const int chordType = readIntParam (ParamIDs::chordType);
-    const int chordNotes = readIntParam (ParamIDs::chordNotes);
-    const int inversion = readIntParam (ParamIDs::inversion);
-    const int voicing = readIntParam (ParamIDs::voicing);
-
     // Stored relative to C: with key C and chord octave 1 the pads sound as built.
+    const auto settings = processorRef.readLiveChordParams();
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
     for (int pad = 0; pad < Presets::NUM_SLOTS; ++pad)
-        chords[(size_t) pad] = scaleChordForPad (pad, scale, chordType, chordNotes, inversion, voicing);
+        chords[(size_t) pad] = scaleChordForPad (pad, settings);
 
     processorRef.setSlots (chords.data(), Presets::NUM_SLOTS, "Generated", true);
     processorRef.writeSlotsToState();
