@@ -212,8 +212,7 @@ void SonvexAudioProcessor::handleNoteOn (int note, int channel, int velocity, in
     {
         ChordNotes chord;
         for (int i = 0; i < lastChordRt.count; ++i)
-            if (const int n = lastChordRt.notes[i]; n >= 0)
-                chord.push_back (n);
+            chord.push_back (lastChordRt.notes[i]);
 
         if (chord.empty())
             addSilentMelodyEntry (note, channel);

@@ -137,7 +137,7 @@ std::vector<int> SonvexAudioProcessor::parseStoredNotes (const juce::String& tex
     {
         const char* end = piece + std::strcspn (piece, " \n\r\t");
         const int note = leadingInteger (piece, end);
-        if (note >= 1 && note <= 127)
+        if (isStorableNote (note))
             notes.push_back (note);
         if (*end == 0 || notes.size() == maxStoredNotes)
             return notes;

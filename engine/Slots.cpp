@@ -33,16 +33,10 @@ int rootOfName (const std::string& name)
     return -1;
 }
 
-// The stored notes a slot can keep: those the saved state and preset files read back (1..127), so a
-// slot sounds the same after the next load.
-bool isStorableNote (int note) noexcept
-{
-    return note >= 1 && note <= 127;
-}
-
 void dropUnstorableNotes (std::vector<int>& notes)
 {
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [] (int note) { return ! isStorableNote (note); }),
+    notes.erase (std::remove_if (notes.begin(), notes.end(),
+                                 [] (int note) { return ! SonvexAudioProcessor::isStorableNote (note); }),
                  notes.end());
 }
 }   // namespace

@@ -257,9 +257,13 @@ public:
     bool writeUserPresetFile (const juce::File& file) const;
     void stepPreset (int delta);
 
+    // The notes a slot stores: those the saved state and preset files read back, so that a slot
+    // sounds the same after the next load.
+    static constexpr bool isStorableNote (int note) noexcept { return note >= 1 && note <= 127; }
+
     // The "notes" text of a preset file's SLOT and of a saved slot: decimal notes split at white
-    // space, each read as atoi does, 1..127 kept in order, the first 128 of them. The writer
-    // separates them by single spaces.
+    // space, each read as atoi does, the storable ones kept in order, the first 128 of them. The
+    // writer separates them by single spaces.
     static std::vector<int> parseStoredNotes (const juce::String& text);
     static juce::String formatStoredNotes (const std::vector<int>& notes);
 
