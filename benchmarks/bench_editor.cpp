@@ -4,20 +4,14 @@
 // software renderer does for a window on Linux.
 #include "support/EditorTestAccess.h"
 
+#include "Stopwatch.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
 // A processor past its first run, so the window shows the instrument rather than the welcome screen.
 std::unique_ptr<SonvexAudioProcessor> makeProcessor()
 {
@@ -80,7 +74,7 @@ void BM_EditorIdleTick (benchmark::State& state)
         state.SetIterationTime (secondsSince (start));
     }
 }
-} // namespace
+}   // namespace
 
 BENCHMARK (BM_EditorFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorFullRepaint)->Arg (1000)->Arg (2000)->UseManualTime()->Unit (benchmark::kMillisecond);

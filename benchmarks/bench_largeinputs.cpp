@@ -7,21 +7,15 @@
 #include "support/HostBlob.h"
 #include "support/EngineTestAccess.h"
 
+#include "Stopwatch.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
 const char* const declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 
 // A custom state whose label is `bytes` of character references.

@@ -5,21 +5,15 @@
 #include "engine/SonvexAudioProcessor.h"
 #include "support/EngineTestAccess.h"
 
+#include "Stopwatch.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double secondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
-
 void setParam (SonvexAudioProcessor& p, const char* id, float plainValue)
 {
     auto* parameter = p.parameterTree.getParameter (id);
