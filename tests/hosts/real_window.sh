@@ -113,7 +113,7 @@ start_app() {
 }
 
 app_running() {
-    kill -0 "$app_pid" 2> /dev/null
+    alive "$app_pid"
 }
 
 # expect_clean_exit LOG WHAT: the app, asked to quit, ends within 30 s with status 0 and wrote no
