@@ -36,7 +36,7 @@ inline constexpr const char* orbitRate = "orbitRate";
 }   // namespace ParamIDs
 
 // Where each parameter's current value lives: read with relaxed loads on any thread (the host
-// writes them). The engine reads its block through these; the editor can read its controls' values.
+// writes them). The engine reads its block through these.
 struct ParameterRefs
 {
     std::atomic<float>* mode = nullptr;
