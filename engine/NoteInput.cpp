@@ -21,26 +21,13 @@ enum PresetKeyAction
 constexpr int presetKeyActions[12] = { 0, presetPreviousKey, 1, presetNextKey, 2, 3,
                                        replayLastChordKey, 4, replayLastChordKey, 5, replayLastChordKey, 6 };
 
-constexpr bool blackKeys[12] = { false, true, false, true, false, false, true, false, true, false, true, false };
-
+using MusicTheory::isBlackKey;
 using MusicTheory::pitchClass;
-
-bool isBlackKey (int note) noexcept
-{
-    return blackKeys[pitchClass (note)];
-}
+using MusicTheory::pitchClassMask;
 
 bool inMask (uint16_t mask, int note) noexcept
 {
     return (mask >> pitchClass (note)) & 1;
-}
-
-uint16_t pitchClassMask (const int* notes, int count) noexcept
-{
-    uint16_t mask = 0;
-    for (int i = 0; i < count; ++i)
-        mask = (uint16_t) (mask | (1u << pitchClass (notes[i])));
-    return mask;
 }
 
 // The scale tone nearest to `note`. Ties go to the lower tone, except that the tonic an octave up

@@ -3,6 +3,8 @@
 // Scales and chord construction. Plain C++ with constant tables only: every function here is safe
 // to call from the audio thread (no allocation, no lock, no changing state).
 
+#include <cstdint>
+
 namespace MusicTheory
 {
 // Index of the `scale` parameter's choice and row of the scale table; values outside 0..26 read as 0.
@@ -29,6 +31,21 @@ const ScaleDef& getScaleDef (ScaleType scale) noexcept;
 constexpr int pitchClass (int note) noexcept
 {
     return ((note % 12) + 12) % 12;
+}
+
+// Whether the note is a black key of a piano (C#, D#, F#, G#, A#).
+constexpr bool isBlackKey (int note) noexcept
+{
+    return ((0b010101001010 >> pitchClass (note)) & 1) != 0;
+}
+
+// The pitch classes of the notes, as bits 0 (C) to 11 (B).
+constexpr uint16_t pitchClassMask (const int* notes, int count) noexcept
+{
+    uint16_t mask = 0;
+    for (int i = 0; i < count; ++i)
+        mask = (uint16_t) (mask | (1u << pitchClass (notes[i])));
+    return mask;
 }
 
 // Offset from the tonic of the note j (0 or more) steps up a scale row, wrapping into higher octaves.

@@ -72,15 +72,6 @@ juce::String scaleName (int scale)
     return MusicTheory::getScaleName (scale);
 }
 
-// The pitch classes of the notes, as bits 0 (C) to 11 (B).
-int pitchClassMask (const std::vector<int>& notes)
-{
-    int mask = 0;
-    for (int note : notes)
-        mask |= 1 << MusicTheory::pitchClass (note);
-    return mask;
-}
-
 // Each pitch-class name once, in note order.
 juce::StringArray uniqueNoteNames (const std::vector<int>& notes, bool flats)
 {
@@ -313,7 +304,8 @@ void SonvexAudioProcessorEditor::syncReadoutChord()
     if (slot >= 0)
     {
         const auto info = processorRef.getPadInfo (slot);
-        if (pitchClassMask (info.notes) == pitchClassMask (notes))
+        if (MusicTheory::pitchClassMask (info.notes.data(), (int) info.notes.size())
+            == MusicTheory::pitchClassMask (notes.data(), (int) notes.size()))
         {
             name = info.name;
             roman = info.roman;
