@@ -154,8 +154,8 @@ void configureEverything (BenchHost& h)
     h.setParam (ParamIDs::strumRate, 0.3f);
     startArpeggiatorOverSequencer (h);
     startOrbit (h);
-    h.processor.previewSynthEnabled.store (true);
-    h.processor.takeRecording.store (true);
+    h.processor.setPreviewSynthEnabled (true);
+    h.processor.startTake();
 }
 
 void flood (BenchHost& h)
@@ -178,10 +178,7 @@ void flood (BenchHost& h)
 
     // The editor starts a new take before the old one is full.
     if (p.takeEventCount.load() > SonvexAudioProcessor::TAKE_CAPACITY / 2)
-    {
-        p.takeEventCount.store (0);
-        p.takeResetRequest.store (true);
-    }
+        p.startTake();
 }
 
 void BM_EverythingFlood (benchmark::State& state)

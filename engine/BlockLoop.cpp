@@ -409,6 +409,15 @@ void SonvexAudioProcessor::releaseResources()
 //==================================================================================================
 // Take recording
 
+void SonvexAudioProcessor::startTake() noexcept
+{
+    // The count is cleared while recording is still off, so the audio thread is not appending to
+    // it; the audio thread then takes the request and restarts the take clock.
+    takeEventCount.store (0);
+    takeResetRequest.store (true);
+    takeRecording.store (true);
+}
+
 void SonvexAudioProcessor::recordTake()
 {
     if (! takeRecording.load())

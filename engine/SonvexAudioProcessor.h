@@ -172,11 +172,16 @@ public:
     // readLastChord never sees a mix of two chords.
     LastChord readLastChord() const noexcept { return lastChord.read(); }
 
-    // Written by the editor, read by the audio thread.
+    // Written by the editor through the switches below, read by the audio thread.
     std::atomic<bool> previewSynthEnabled { false };
     std::atomic<bool> orbitFrozen { false };
     std::atomic<bool> takeRecording { false };
     std::atomic<bool> takeResetRequest { false };
+
+    void setPreviewSynthEnabled (bool enabled) noexcept { previewSynthEnabled.store (enabled); }
+    void setOrbitFrozen (bool frozen) noexcept { orbitFrozen.store (frozen); }
+    void startTake() noexcept;                                  // a new take from an empty list
+    void stopTake() noexcept { takeRecording.store (false); }   // the events stay for the drag-out
 
     // The take: the audio thread appends events and then raises the count (release); the editor
     // reads events below the count (acquire). A restart request zeroes the count on the audio thread.
@@ -185,6 +190,7 @@ public:
 
     // Set by an accepted host restore and by the editor's first-run overlay.
     std::atomic<bool> onboardingSeen { false };
+    bool markOnboardingSeen() noexcept { return onboardingSeen.exchange (true); }   // whether it already was
 
     // Preset position: written by the message thread's loaders, read by the message thread and
     // by host threads saving the state.

@@ -613,7 +613,7 @@ TEST (BlockLoop, TakeRecordsNotesInBeatsSinceItsStart)
     EngineHarness h;   // 120 BPM at 48 kHz: 24000 samples a beat
     auto& p = h.processor;
     h.runBlocks (3);
-    startTake (p);
+    p.startTake();
     const auto start = h.now();
 
     h.noteOn (start + 12000, 40, 90);
@@ -642,7 +642,7 @@ TEST (BlockLoop, RestartedTakeStartsEmpty)
 {
     EngineHarness h;
     auto& p = h.processor;
-    startTake (p);
+    p.startTake();
     h.noteOn (100, 40);
     h.noteOff (200, 40);
     h.runBlocks (4);
@@ -662,7 +662,7 @@ TEST (BlockLoop, FullTakeStopsGrowing)
 {
     EngineHarness h;
     auto& p = h.processor;
-    startTake (p);
+    p.startTake();
     int64_t t = 0;
     while (t < 48000 * 4)
     {

@@ -455,7 +455,8 @@ TEST_F (EngineThreads, AudioEditorAndHostThreadsShareTheProcessorSafely)
         // dragged out a round later.
         switch (r % 40)
         {
-            case 0: case 30: startTake (p); break;
+            case 0:
+            case 30: p.startTake(); break;
             case 25: case 34: p.takeRecording.store (false); break;
             default: (void) p.takeEventCount.load(); break;   // the take chip's counter
         }

@@ -431,7 +431,7 @@ TEST (EditorFiles, TakeDragSaysWhyThereIsNoFile)
     EXPECT_EQ (rig.status(), "NOTHING RECORDED YET: CLICK REC TAKE FIRST");
     EXPECT_EQ (rig.statusMsLeft(), 2500);
 
-    startTake (p);
+    p.startTake();
     rig.engine.noteOn (rig.engine.now(), 40);
     rig.engine.runBlock();
     rig.now += 10000;
@@ -451,7 +451,7 @@ TEST (EditorFiles, FailedTakeWriteIsReportedAndNeverDragged)
     chip.setSize (120, 30);
     FakeDrag drag;
 
-    startTake (p);
+    p.startTake();
     rig.engine.noteOn (rig.engine.now(), 40);
     rig.engine.noteOff (rig.engine.now() + 100, 40);
     rig.engine.runBlock();

@@ -187,11 +187,11 @@ void takeBetweenBlocks (EngineHarness& h)
 {
     auto& p = h.processor;
     if (onceAt (h, 0.0))
-        startTake (p);
+        p.startTake();
     if (onceAt (h, 0.3))
         p.takeEventCount.store (SonvexAudioProcessor::TAKE_CAPACITY - 200);
     if (onceAt (h, 0.7))
-        startTake (p);
+        p.startTake();
 }
 
 void scriptManyVoices (EngineHarness& h)

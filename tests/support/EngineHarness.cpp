@@ -33,13 +33,6 @@ void setPlainParameter (SonvexAudioProcessor& processor, const char* id, float p
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-void startTake (SonvexAudioProcessor& processor)
-{
-    processor.takeEventCount.store (0);
-    processor.takeResetRequest.store (true);
-    processor.takeRecording.store (true);
-}
-
 juce::MemoryBlock saveState (SonvexAudioProcessor& processor)
 {
     juce::MemoryBlock block;

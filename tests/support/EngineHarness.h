@@ -63,8 +63,6 @@ struct TimedEvent
 
 // Sets a parameter to a plain value (choice index, int, 0/1, or 0..1) as the editor or a host would.
 void setPlainParameter (SonvexAudioProcessor& processor, const char* id, float plainValue);
-// What the editor's take chip does to start a take: the count is cleared while recording is off.
-void startTake (SonvexAudioProcessor& processor);
 // The host's save.
 juce::MemoryBlock saveState (SonvexAudioProcessor& processor);
 

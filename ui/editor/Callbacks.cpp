@@ -112,7 +112,7 @@ void SonvexAudioProcessorEditor::stepChordOctave (int delta)
 
 void SonvexAudioProcessorEditor::togglePreviewSound()
 {
-    processorRef.previewSynthEnabled.store (! processorRef.previewSynthEnabled.load());
+    processorRef.setPreviewSynthEnabled (! processorRef.previewSynthEnabled.load());
 }
 
 void SonvexAudioProcessorEditor::toggleLatch()
@@ -174,15 +174,11 @@ void SonvexAudioProcessorEditor::toggleTakeRecording()
 {
     if (processorRef.takeRecording.load())
     {
-        // The events stay for the drag-out.
-        processorRef.takeRecording.store (false);
+        processorRef.stopTake();
         return;
     }
 
-    // The count is cleared while recording is still off, so the audio thread is not appending to it.
-    processorRef.takeEventCount.store (0);
-    processorRef.takeResetRequest.store (true);
-    processorRef.takeRecording.store (true);
+    processorRef.startTake();
     showStatus ("RECORDING: PLAY, THEN CLICK AGAIN TO STOP", statusMs);
 }
 

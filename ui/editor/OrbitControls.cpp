@@ -14,7 +14,7 @@ constexpr int clearedStatusMs = 2000;
 void SonvexAudioProcessorEditor::toggleOrbitFreeze()
 {
     const bool frozen = ! processorRef.orbitFrozen.load();
-    processorRef.orbitFrozen.store (frozen);
+    processorRef.setOrbitFrozen (frozen);
 
     syncOrbitControls();   // the chip shows the switch at once, not a tick later
     showStatus (frozen ? "ORBIT FROZEN: EDIT PLANETS FREELY" : "ORBIT RUNNING", orbitStatusMs);
