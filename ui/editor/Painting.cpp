@@ -8,7 +8,6 @@
 namespace
 {
 const juce::Colour background { 0xff0f070e };
-const juce::Colour headerGrey { 0xff8a7a86 };
 const juce::Colour goldLine { 0x99e9b94d };
 
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
@@ -145,7 +144,7 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (od::pink);
     g.fillPath (titlePath);
 
-    g.setColour (headerGrey);
+    g.setColour (od::headingGrey);
     g.setFont (od::mono (10.5f).withExtraKerningFactor (0.12f));
     const float makerX = (float) juce::roundToInt (titlePath.getBounds().getRight()) + 16.0f;
     g.drawText ("BY VANTREL", juce::Rectangle<float> (makerX, 20.0f, 160.0f, 16.0f), juce::Justification::centredLeft,

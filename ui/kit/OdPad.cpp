@@ -126,7 +126,7 @@ void OdPad::paint (juce::Graphics& g)
     {
         g.setColour (od::ink (0x1a));
         g.drawRoundedRectangle ((float) (wi - 40), (float) (8 + dy), 34.0f, 14.0f, 5.0f, 1.0f);
-        g.setColour (juce::Colour (0xff8a7a86));
+        g.setColour (od::headingGrey);
         g.setFont (od::mono (8.5f).withExtraKerningFactor (0.08f));
         g.drawText ("EDIT", wi - 44, 4 + dy, 42, 22, juce::Justification::centred, true);
     }

@@ -15,7 +15,6 @@ constexpr int chipHeight = 38;
 
 const juce::Colour veil { 0xe60f070e };
 const juce::Colour introText { 0xffb0a3ad };
-const juce::Colour headingText { 0xff8a7a86 };
 }   // namespace
 
 OnboardingOverlay::OnboardingOverlay (SonvexAudioProcessor& processorToUse) : processor (processorToUse)
@@ -95,7 +94,7 @@ void OnboardingOverlay::paint (juce::Graphics& g)
           card.getWidth() + 120.0f, 16.0f);
     line ("so you literally can't hit a wrong note.", card.getX(), 136.0f, card.getWidth(), 16.0f);
 
-    g.setColour (headingText);
+    g.setColour (od::headingGrey);
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.2f));
     line ("PICK A KEY", card.getX(), 186.0f, card.getWidth(), 14.0f);
     line ("PICK A MOOD", card.getX(), 320.0f, card.getWidth(), 14.0f);

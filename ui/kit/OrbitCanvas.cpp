@@ -418,7 +418,7 @@ void OrbitCanvas::paintHints (juce::Graphics& g)
     if (empty)
     {
         // Ends 60 px above the middle.
-        g.setColour (juce::Colour (0xff8a7a86));
+        g.setColour (od::headingGrey);
         g.setFont (od::mono (10.0f).withExtraKerningFactor (0.14f));
         const int height = getHeight();
         g.drawText ("CLICK A RING TO ADD A PLANET", 0, 0, getWidth(), std::max (0, height - height / 2 - 60),

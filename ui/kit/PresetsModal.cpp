@@ -84,7 +84,7 @@ void PresetsModal::Card::paint (juce::Graphics& g)
 //==================================================================================================
 void PresetsModal::ListContent::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xff8a7a86));
+    g.setColour (od::headingGrey);
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.2f));
     for (const auto& header : headers)
         drawTextLeft (g, header.title, 2, header.y, getWidth() - 4, 14);

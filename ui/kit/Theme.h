@@ -24,6 +24,8 @@ inline const juce::Colour lavender { 0xffaa77d9 };
 inline const juce::Colour hotPink { 0xffff3d9a };
 // Text on the gradients.
 inline const juce::Colour darkText { 0xff0a0b11 };
+// Section headings and small captions.
+inline const juce::Colour headingGrey { 0xff8a7a86 };
 
 // The warm off-white of surfaces and hairlines, at a low alpha byte.
 inline juce::Colour ink (juce::uint8 alpha) { return juce::Colour (0xf7f3eb).withAlpha (alpha); }
