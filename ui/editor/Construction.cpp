@@ -4,12 +4,10 @@
 
 namespace
 {
-constexpr const char* keys[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 constexpr const char* rates[] { "1/8", "1/16", "1/16T", "1/32" };
 constexpr const char* dirs[] { "Up", "Down", "U-D", "Rnd" };
 
 const juce::Colour violet { 0xff6f2eac };
-const juce::Colour headerGrey { 0xff8a7a86 };
 
 constexpr int MIN_WIDTH = 650, MAX_WIDTH = 2000;
 
@@ -52,7 +50,7 @@ std::function<juce::Colour (int)> allIn (juce::Colour colour)
 {
     return [colour] (int) { return colour; };
 }
-} // namespace
+}   // namespace
 
 SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -104,7 +102,7 @@ SonvexAudioProcessorEditor::~SonvexAudioProcessorEditor()
     stopTimer();
 
     // An orbit frozen from this window runs again once it is closed.
-    processorRef.orbitFrozen.exchange (false);
+    processorRef.setOrbitFrozen (false);
 
     // Nothing the window holds may keep sounding after it is gone.
     for (auto& note : heldPadNote)
@@ -119,6 +117,9 @@ SonvexAudioProcessorEditor::~SonvexAudioProcessorEditor()
 void SonvexAudioProcessorEditor::buildSidebar()
 {
     addSectionLabel ("KEY");
+    juce::StringArray keys;
+    for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
+        keys.add (juce::String (Presets::pitchClassName (pitchClass, false)));
     addChipRow (keyChips, sidebarContent, keys, allIn (od::lavender),
                 [this] (int i) { setParam (ParamIDs::key, (float) i); });
 
@@ -215,7 +216,7 @@ void SonvexAudioProcessorEditor::addSectionLabel (const juce::String& text)
 {
     auto* label = sectionLabels.add (new juce::Label());
     label->setText (text, juce::dontSendNotification);
-    styleLabel (*label, od::mono (10.0f).withExtraKerningFactor (0.2f), headerGrey);
+    styleLabel (*label, od::mono (10.0f).withExtraKerningFactor (0.2f), od::headingGrey);
     sidebarContent.addAndMakeVisible (label);
 }
 
@@ -226,7 +227,7 @@ void SonvexAudioProcessorEditor::addChoiceCombo (juce::ComboBox& combo, const ju
     combo.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff14151f));
     combo.setColour (juce::ComboBox::textColourId, od::textChip);
     combo.setColour (juce::ComboBox::outlineColourId, od::ink (0x14));
-    combo.setColour (juce::ComboBox::arrowColourId, headerGrey);
+    combo.setColour (juce::ComboBox::arrowColourId, od::headingGrey);
     combo.onChange = [this, &combo, paramId] {
         if (const int k = combo.getSelectedItemIndex(); k >= 0)
             setParam (paramId, (float) k);
@@ -302,7 +303,7 @@ void SonvexAudioProcessorEditor::buildOrbitView()
         addChildComponent (pad);
     }
 
-    styleLabel (planetLabel, od::mono (10.0f).withExtraKerningFactor (0.14f), headerGrey);
+    styleLabel (planetLabel, od::mono (10.0f).withExtraKerningFactor (0.14f), od::headingGrey);
     addChildComponent (planetLabel);
 
     addChipRow (degreeChips, *this, juce::StringArray { "1", "2", "3", "4", "5", "6", "7" }, od::padColour,

@@ -29,7 +29,8 @@ Presets::Chord scaleChordForPad (int pad, SonvexAudioProcessor::LiveChordParams 
 
 void SonvexAudioProcessorEditor::openPresetsModal()
 {
-    // One browser at a time: opening it again refreshes the open one and brings it up.
+    // One browser at a time: opening it again refreshes the open one and brings it up (a new one
+    // lists the presets as it is built).
     if (presetsModal == nullptr)
     {
         presetsModal = std::make_unique<PresetsModal> (processorRef);
@@ -39,8 +40,11 @@ void SonvexAudioProcessorEditor::openPresetsModal()
         addAndMakeVisible (*presetsModal);
         presetsModal->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
     }
+    else
+    {
+        presetsModal->refreshList();
+    }
 
-    presetsModal->refreshList();
     presetsModal->toFront (false);
 }
 
@@ -56,7 +60,7 @@ void SonvexAudioProcessorEditor::openChordEditor (int pad)
 void SonvexAudioProcessorEditor::finishOnboarding()
 {
     // A host restore may have come since the last tick: the restored mode then stays.
-    if (! processorRef.onboardingSeen.exchange (true))
+    if (! processorRef.markOnboardingSeen())
         setParam (ParamIDs::mode, (float) MODE_LIVE_SCALE);
 
     // Hidden, not destroyed: this runs inside the overlay's own mouse handling.

@@ -10,18 +10,7 @@ namespace
 {
 constexpr float auditionVelocity = 0.75f;
 
-bool isBlackKey (int note) noexcept
-{
-    switch (MusicTheory::pitchClass (note))
-    {
-        case 1:
-        case 3:
-        case 6:
-        case 8:
-        case 10: return true;
-        default: return false;
-    }
-}
+using MusicTheory::isBlackKey;
 
 // White keys from the piano's lowest key up to, not including, note.
 int whiteKeysBelow (int note) noexcept
@@ -326,7 +315,7 @@ void ChordEditorModal::paint (juce::Graphics& g)
     g.setFont (od::mono (12.0f));
     g.drawText (noteListText(), x + 22, y + 100, w - 44, 18, juce::Justification::centredLeft, true);
 
-    g.setColour (juce::Colour (0xff8a7a86));
+    g.setColour (od::headingGrey);
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.16f));
     g.drawText ("SWAP CHORD QUALITY", x + 22, y + 216, 300, 14, juce::Justification::centredLeft, true);
     g.drawText ("NOTES: click to add or remove", x + 22, y + 300, 400, 14, juce::Justification::centredLeft, true);
