@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, in a build folder of their own) and runs them. Extra arguments go
-# to the benchmark program, e.g. scripts/bench.sh --benchmark_filter=Flood
+# Builds the benchmarks and the LV2 plug-in (Release, in a build folder of their own) and runs the
+# benchmarks, then measures the plug-in's idle message thread in a host (measure-plugin-idle.sh).
+# Extra arguments go to the benchmark program, e.g. scripts/bench.sh --benchmark_filter=Flood
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 
 configure build-bench -DCMAKE_BUILD_TYPE=Release -DMELVARO_BUILD_TESTS=OFF -DMELVARO_BUILD_BENCHMARKS=ON
-cmake --build build-bench --parallel "$JOBS" --target melvaro_benchmarks
+cmake --build build-bench --parallel "$JOBS" --target melvaro_benchmarks Melvaro_LV2
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-exec build-bench/benchmarks/melvaro_benchmarks "$@"
+build-bench/benchmarks/melvaro_benchmarks "$@"
+scripts/measure-plugin-idle.sh build-bench/Melvaro_artefacts/Release/LV2/Melvaro.lv2

@@ -2,6 +2,8 @@
 // features it requires, plays a trigger key with a rolling transport and checks the chord that comes
 // back, raises the chord octave by a patch:Set message, then saves the state, writes it out as Turtle,
 // reads it back and restores it into a second instance, which must answer with the raised chord.
+// Between blocks, with no window open, the plug-in's own message thread must sleep until it has work
+// (in poll() without a timeout, not on a clock), and it must end once the last instance is freed.
 //
 // Usage: melvaro_lv2_host BUNDLE_DIR PLUGIN_URI
 #include "HostChecks.h"
@@ -22,10 +24,14 @@
 #include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
+#include <sys/syscall.h>
+#include <sys/types.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -385,6 +391,47 @@ private:
     bool positionInEveryBlock = true;
 };
 
+// JUCE's "JUCE Plugin Message Thread", as the kernel keeps its name (15 bytes).
+const char* const pluginMessageThread = "JUCE Plugin Mes";
+
+// The id of this process's thread with the given name; 0 when there is none.
+pid_t findThread (const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream comm (task.path() / "comm");
+        std::string line;
+        if (std::getline (comm, line) && line == name)
+            return (pid_t) std::stol (task.path().filename().string());
+    }
+    return 0;
+}
+
+// Whether the thread is caught asleep in poll() without a timeout, i.e. waiting for work rather than
+// polling on a clock. Its system call is sampled until it is: an idle thread sleeps there nearly all
+// the time, while a thread that sleeps between polls of zero timeout is never seen so.
+bool sleepsUntilWorkArrives (pid_t thread)
+{
+    const auto path = "/proc/self/task/" + std::to_string (thread) + "/syscall";
+    for (int sample = 0; sample < 1000; ++sample)
+    {
+        std::ifstream file (path);
+        long call = -1;
+        unsigned long fds = 0, count = 0, timeout = 0;
+        if (file >> call >> std::hex >> fds >> count >> timeout)
+        {
+#ifdef SYS_poll
+            if (call == SYS_poll && (int) timeout == -1)
+                return true;
+#endif
+            if (call == SYS_ppoll && timeout == 0)
+                return true;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+    return false;
+}
+
 MidiEvent noteOn (int note) { return { 0, { 0x90, (uint8_t) note, (uint8_t) triggerVelocity } }; }
 MidiEvent noteOff (int note) { return { 0, { 0x80, (uint8_t) note, 0 } }; }
 
@@ -543,6 +590,11 @@ int main (int argc, char** argv)
             Instance first (plugin, nodes, urids, uridMap, features, report);
             if (first.isValid())
             {
+                const auto messageThread = findThread (pluginMessageThread);
+                if (report.expect (messageThread != 0, "the plug-in runs its own message thread while no window is open"))
+                    report.expect (sleepsUntilWorkArrives (messageThread),
+                                   "with nothing to do, that thread sleeps in poll() without a timeout");
+
                 report.expectPlayed (playTrigger (first), factoryChord, "a fresh instance answers the trigger key with the factory chord");
 
                 if (chordOctave != nullptr)
@@ -600,6 +652,16 @@ int main (int argc, char** argv)
         lilv_node_free (chordOctave);
     }
     lilv_world_free (world);
+
+    // The thread is told to stop by the last instance's destructor; it may take a moment to leave.
+    bool ended = false;
+    for (int attempt = 0; attempt < 500 && ! ended; ++attempt)
+    {
+        ended = findThread (pluginMessageThread) == 0;
+        if (! ended)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    report.expect (ended, "once the last instance is freed, the plug-in's message thread has ended");
 
     return report.exitCode();
 }
