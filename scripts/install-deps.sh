@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config git
+    patch                        # applies the carried JUCE patches (third_party/juce-patches/)
     juce-modules-source          # JUCE 7 modules and its CMake package
     libgtest-dev                 # unit tests
     libbenchmark-dev             # benchmarks
