@@ -171,6 +171,11 @@ juce::String SonvexAudioProcessor::getActivePresetLabel() const
     return "Live " + juce::String::fromUTF8 (Presets::pitchClassName (key, flats).c_str());
 }
 
+bool SonvexAudioProcessor::slotKeepsSoundingNote (int note) const
+{
+    return isMidiNote (note) && isStorableNote (note - slotOffset());
+}
+
 std::vector<int> SonvexAudioProcessor::getSlotNotes (int slot) const
 {
     std::vector<int> notes;

@@ -233,6 +233,8 @@ public:
     bool swapSlotsWithStash();
     juce::String getActivePresetLabel() const;
     std::vector<int> getSlotNotes (int slot) const;
+    // A sounding note that a slot stores and gives back at the current key and chord octave.
+    bool slotKeepsSoundingNote (int note) const;
     Presets::Chord makeLiveChordForDegree (int degree) const;
     int getPadTriggerNote (int pad) const;
     PadInfo getPadInfo (int pad) const;
