@@ -143,20 +143,7 @@ void SonvexAudioProcessorEditor::modeTabChanged (int tab)
             openPresetsModal();
     }
 
-    for (auto* child : std::initializer_list<juce::Component*> { &readout, &presetButton, &prevPresetButton,
-                                                                  &nextPresetButton, &dragChip, &melodyKeyboard })
-        child->setVisible (! orbitView);
-    for (auto& pad : pads)
-        pad.setVisible (! orbitView);
-
-    for (auto* child : std::initializer_list<juce::Component*> { &orbitCanvas, &orbitCard, &addPlanetChip, &planetLabel,
-                                                                  &freezeChip, &removeChip, &clearChip })
-        child->setVisible (orbitView);
-    for (auto* row : { &orbitSpeedChips, &degreeChips, &octaveShiftChips, &velocityChips })
-        for (auto* chip : *row)
-            chip->setVisible (orbitView);
-    for (auto& pad : miniPads)
-        pad.setVisible (orbitView);
+    showView();
 
     if (orbitView)
         syncOrbitControls();
