@@ -41,9 +41,6 @@ int stepWithin (int value, int delta, int lo, int hi)
     const int stepped = juce::jlimit (lo, hi, value + delta);
     return delta < 0 ? std::min (stepped, value) : std::max (stepped, value);
 }
-
-// How long the take and pad hints stay in the status line.
-constexpr int statusMs = 2500;
 } // namespace
 
 //==================================================================================================
@@ -166,7 +163,7 @@ void SonvexAudioProcessorEditor::toggleTakeRecording()
     }
 
     processorRef.startTake();
-    showStatus ("RECORDING: PLAY, THEN CLICK AGAIN TO STOP", statusMs);
+    showStatus ("RECORDING: PLAY, THEN CLICK AGAIN TO STOP", hintStatusMs);
 }
 
 //==================================================================================================
@@ -195,7 +192,7 @@ void SonvexAudioProcessorEditor::editPadChord (int pad)
 {
     if (readIntParam (ParamIDs::mode) != MODE_CHORD_PRESETS)
     {
-        showStatus ("SWITCH TO PRESETS TO EDIT PADS", statusMs);
+        showStatus ("SWITCH TO PRESETS TO EDIT PADS", hintStatusMs);
         return;
     }
 

@@ -5,12 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr int orbitStatusMs = 2200;
-constexpr int clearedStatusMs = 2000;
-} // namespace
-
 void SonvexAudioProcessorEditor::toggleOrbitFreeze()
 {
     const bool frozen = ! processorRef.orbitFrozen.load();
@@ -55,5 +49,5 @@ void SonvexAudioProcessorEditor::clearPlanets()
         return;
 
     orbitCanvas.removeAllPlanets();
-    showStatus ("ALL PLANETS CLEARED", clearedStatusMs);
+    showStatus ("ALL PLANETS CLEARED", planetsClearedStatusMs);
 }

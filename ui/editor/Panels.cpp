@@ -10,7 +10,7 @@ void SonvexAudioProcessorEditor::openPresetsModal()
     {
         presetsModal = std::make_unique<PresetsModal> (processorRef);
         presetsModal->onClose = [this] { presetsModal.reset(); };
-        presetsModal->onStatus = [this] (const juce::String& message) { showStatus (message, 2500); };
+        presetsModal->onStatus = [this] (const juce::String& message) { showStatus (message, browserStatusMs); };
         presetsModal->onFillFromScale = [this] { fillPadsFromScale(); };
         addAndMakeVisible (*presetsModal);
         presetsModal->setBounds (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);
@@ -55,7 +55,7 @@ void SonvexAudioProcessorEditor::fillPadsFromScale()
     processorRef.setSlots (chords.data(), Presets::NUM_SLOTS, "Generated", true);
     processorRef.writeSlotsToState();
     setParam (ParamIDs::mode, (float) MODE_CHORD_PRESETS);
-    showStatus ("PADS FILLED FROM SCALE", 2200);
+    showStatus ("PADS FILLED FROM SCALE", fillStatusMs);
 
     // The slots are custom now: no card shows as selected.
     if (presetsModal != nullptr)

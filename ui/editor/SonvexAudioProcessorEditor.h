@@ -219,6 +219,16 @@ private:
 
     juce::String statusText;
     juce::uint32 statusExpiryMs = 0;
+
+    // How long the status line shows each kind of message, in ms.
+    static constexpr int hintStatusMs = 2500;      // the take and pad hints
+    static constexpr int browserStatusMs = 2500;   // the preset browser's messages
+    static constexpr int fillStatusMs = 2200;      // the pads filled from the scale
+    static constexpr int dropStatusMs = 3000;      // a dropped MIDI file
+    static constexpr int takeStatusMs = 2500;      // a take that cannot be dragged out
+    static constexpr int orbitStatusMs = 2200;     // the orbit's freeze and planet hints
+    static constexpr int planetsClearedStatusMs = 2000;
+
     juce::String lastReadoutKey, lastHeaderKey;
     bool dropHover = false;
 
