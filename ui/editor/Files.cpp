@@ -9,9 +9,6 @@
 
 namespace
 {
-constexpr int dropStatusMs = 3000;
-constexpr int takeStatusMs = 2500;
-
 bool isMidiFileName (const juce::String& path)
 {
     return path.endsWithIgnoreCase (".mid") || path.endsWithIgnoreCase (".midi");
