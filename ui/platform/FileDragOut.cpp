@@ -53,8 +53,12 @@ bool startFileDragOut (const juce::File& file, juce::Component& source, DragOutE
     const auto pressTime = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
     const bool started = juce::DragAndDropContainer::performExternalDragDropOfFiles (
         juce::StringArray (file.getFullPathName()), false, &source, [onEnd = std::move (onEnd), pressTime] {
-            if (onEnd != nullptr)
-                onEnd (endOf (pressTime));
+            // A drop on a window of this program reaches its component through a message posted
+            // before the drag reports its end: the end is reported after that message.
+            juce::MessageManager::callAsync ([onEnd, end = endOf (pressTime)] {
+                if (onEnd != nullptr)
+                    onEnd (end);
+            });
         });
 
 #if JUCE_LINUX || JUCE_BSD

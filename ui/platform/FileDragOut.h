@@ -19,6 +19,7 @@ enum class DragOutEnd
 using DragOutEnded = std::function<void (DragOutEnd)>;
 
 // Starts dragging the file out of source's window, offered for copying only; returns whether the
-// drag started. onEnd runs once on the message thread when a started drag ends.
+// drag started. onEnd runs once on the message thread when a started drag ends, after a drop it
+// made on a window of this program has reached that window's component.
 bool startFileDragOut (const juce::File& file, juce::Component& source, DragOutEnded onEnd);
 }   // namespace platform
