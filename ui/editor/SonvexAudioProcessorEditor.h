@@ -203,9 +203,9 @@ private:
     juce::String lastReadoutKey, lastHeaderKey;
     bool dropHover = false;
 
-    // The files this window is dragging out right now. Such a file dropped on the window itself is
-    // not imported (on Linux a drag is first offered to the window it starts from); droppedHere
-    // notes that it happened, so that the file, taken by no one, goes when its drag ends.
+    // The files of this window's drags out whose end has not been reported yet. Such a file dropped
+    // on the window itself is not imported (on Linux a drag is first offered to the window it starts
+    // from); droppedHere notes that it happened, so that the file, taken by no one, goes at the end.
     struct DragOut
     {
         juce::File file;
