@@ -13,6 +13,7 @@ packages=(
     xvfb xdotool imagemagick     # a display for the real-window tests, clicks and screenshots
     jackd2 libasound2-plugins    # an audio thread for them: ALSA's default device routed to JACK
     jalv                         # the LV2 reference host that shows the plug-in's UI
+    pcmanfm                      # a file manager to drag MIDI files to and from
 )
 
 missing=()

@@ -252,7 +252,12 @@ void SonvexAudioProcessorEditor::buildMainView()
     nextPresetButton.onClick = [this] { processorRef.stepPreset (1); };
     addChildComponent (nextPresetButton);
 
+    const auto dragOutOfWindow = [this] (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd) {
+        return dragOut (file, source, std::move (onEnd));
+    };
+
     dragChip.getDragFile = [this] { return makeProgressionFile(); };
+    dragChip.startFileDrag = dragOutOfWindow;
     addChildComponent (dragChip);
 
     takeChip.onClick = [this] { toggleTakeRecording(); };
@@ -260,6 +265,7 @@ void SonvexAudioProcessorEditor::buildMainView()
     takeChip.getEventCount = [this] { return processorRef.takeEventCount.load(); };
     takeChip.isFull = [this] { return processorRef.takeEventCount.load() >= SonvexAudioProcessor::TAKE_CAPACITY; };
     takeChip.getDragFile = [this] { return makeTakeFile(); };
+    takeChip.startFileDrag = dragOutOfWindow;
     addAndMakeVisible (takeChip);
     // A take still running from an earlier window shows recording from the start.
     takeChip.syncRefreshTimer();
@@ -272,6 +278,7 @@ void SonvexAudioProcessorEditor::buildMainView()
         pad.onRelease = [this, i] { padReleased (i); };
         pad.onEdit = [this, i] { editPadChord (i); };
         pad.getDragFile = [this, i] { return makePadChordFile (i); };
+        pad.startFileDrag = dragOutOfWindow;
     }
 
     addChildComponent (melodyKeyboard);

@@ -158,6 +158,9 @@ private:
     juce::File makeProgressionFile();
     juce::File makePadChordFile (int pad);
     juce::File makeTakeFile();
+    bool dragOut (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd);
+    bool endDragOut (const juce::File& file);
+    bool isOwnDragOut (const juce::StringArray& files) const;
 
     // Orbit controls (OrbitControls.cpp)
     void toggleOrbitFreeze();
@@ -231,6 +234,19 @@ private:
 
     juce::String lastReadoutKey, lastHeaderKey;
     bool dropHover = false;
+
+    // The files of this window's drags out whose end has not been reported yet. Such a file dropped
+    // on the window itself is not imported (on Linux a drag is first offered to the window it starts
+    // from); droppedHere notes that it happened, so that the file, taken by no one, goes at the end.
+    struct DragOut
+    {
+        juce::File file;
+        bool droppedHere = false;
+    };
+    std::vector<DragOut> dragsOut;
+
+    // Starts the window's drags out of the window; tests replace it.
+    od::ExternalFileDrag fileDragOut = platform::startFileDragOut;
 
     // The millisecond counter the status line runs on; tests replace it.
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
