@@ -3,7 +3,9 @@
 # client on a server with the dummy driver and shows the plug-in's own window embedded. A person
 # picks the key F# in the first-run overlay, starts, and clicks the first pad; the pad's chord must
 # come out of the plug-in's MIDI output (jack_midi_dump on it): the clicks reached the plug-in, and
-# its audio thread played them in the key they set. Each step leaves a screenshot in SCREENSHOTS.
+# its audio thread played them in the key they set. Then pad 2 is dragged 40 px and let go over the
+# plug-in's window: jalv's window takes no drop, so the pad's export file, taken by no program, is
+# removed again. Each step leaves a screenshot in SCREENSHOTS.
 #
 # Usage: lv2_ui_jalv.sh BUNDLE_DIR PLUGIN_URI SCREENSHOTS
 bundle="$1"
@@ -20,6 +22,8 @@ START_BUTTON_AREA=(382 566 236 50)
 OVERLAY_KEYS=(299 364 402 82)
 PAD_1=(356 379)
 PAD_1_AREA=(312 304 88 150)
+PAD_2=(453 379)
+PADS=(312 304 672 150)
 F_SHARP=6
 
 command -v jalv.gtk3 > /dev/null || fail "jalv.gtk3 is not installed (make deps)"
@@ -75,6 +79,14 @@ lowest="$(grep "note on" "$midi_log" | sed -E 's/.*pitch +([0-9]+).*/\1/' | sort
 [ -n "$lowest" ] || fail "no note-on in the plug-in's output"
 [ $((lowest % 12)) -eq "$F_SHARP" ] || { cat "$midi_log"; fail "the pad's chord starts on pitch $lowest, not on F# (the key picked)"; }
 echo "ok: the pad played a chord on F# ($(grep -c "note on" "$midi_log") note-ons)"
+
+step "pad 2 moved 40 px and let go over the plug-in's window: no program takes it, its file goes"
+drag_between $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) $((content_x + PAD_2[0] + 40)) $((content_y + PAD_2[1]))
+chords="$HOME/Music/Melvaro/Chords"
+exported_then_removed() { [ -d "$chords" ] && [ -z "$(files_in "$chords")" ]; }
+poll 20 exported_then_removed || fail "the pad's export file stayed in $chords: $(files_in "$chords")"
+settled "${PADS[@]}"
+keep_screenshot 05-after-own-drag
 
 step "jalv.gtk3 closes the plug-in and its UI"
 app_running || { cat "$SCREENSHOTS/jalv.log"; fail "jalv.gtk3 died"; }
