@@ -53,16 +53,15 @@ for _ in $(seq 1 300); do
 done
 [ -n "$tid" ] || { cat "$work/jalv.log"; echo "no thread named '$thread_name' in jalv"; exit 1; }
 
-# CPU ticks (utime + stime, fields 14 and 15: counted after the name's closing parenthesis) and
-# voluntary context switches (each a wake-up from a wait) of the thread.
-ticks() { sed 's/.*) //' "/proc/$jalv_pid/task/$tid/stat" | awk '{ print $12 + $13 }'; }
+# Time on the CPU in nanoseconds (schedstat: finer than stat's 10 ms ticks) and voluntary context
+# switches (each a wake-up from a wait) of the thread.
+cpu_ns() { awk '{ print $1 }' "/proc/$jalv_pid/task/$tid/schedstat"; }
 wakeups() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$jalv_pid/task/$tid/status"; }
 
 sleep 2   # past the plug-in's start-up
-ticks0="$(ticks)" wakeups0="$(wakeups)" start="$(date +%s.%N)"
+cpu0="$(cpu_ns)" wakeups0="$(wakeups)" start="$(date +%s.%N)"
 sleep "$seconds"
-ticks1="$(ticks)" wakeups1="$(wakeups)" end="$(date +%s.%N)"
+cpu1="$(cpu_ns)" wakeups1="$(wakeups)" end="$(date +%s.%N)"
 
-awk -v t="$((ticks1 - ticks0))" -v w="$((wakeups1 - wakeups0))" -v start="$start" -v end="$end" \
-    -v hz="$(getconf CLK_TCK)" \
-    'BEGIN { s = end - start; printf "plug-in message thread, no window (LV2 in jalv): %.2f %% of a core, %.0f wake-ups a second, over %.0f s\n", 100 * t / hz / s, w / s, s }'
+awk -v ns="$((cpu1 - cpu0))" -v w="$((wakeups1 - wakeups0))" -v start="$start" -v end="$end" \
+    'BEGIN { s = end - start; printf "plug-in message thread, no window (LV2 in jalv): %.2f %% of a core, %.0f wake-ups a second, over %.0f s\n", 100 * ns / 1e9 / s, w / s, s }'
