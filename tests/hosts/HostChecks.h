@@ -21,6 +21,9 @@ constexpr int triggerNote = 48;
 constexpr int triggerVelocity = 100;
 const std::vector<int> factoryChord { 48, 52, 55, 59, 62 };
 
+// The black key that steps to the next preset (D#3); the step is applied on the message thread.
+constexpr int presetNextNote = 51;
+
 // One chord octave up: the parameter a host check changes before saving the state.
 const char* const chordOctaveId = "chordOctave";
 const char* const chordOctaveName = "Chord Octave Offset";

@@ -3,7 +3,8 @@
 // back, raises the chord octave by a patch:Set message, then saves the state, writes it out as Turtle,
 // reads it back and restores it into a second instance, which must answer with the raised chord.
 // Between blocks, with no window open, the plug-in's own message thread must sleep until it has work
-// (in poll() without a timeout, not on a clock), and it must end once the last instance is freed.
+// (in poll() without a timeout, not on a clock), still apply a preset step there, and end once the
+// last instance is freed.
 //
 // Usage: melvaro_lv2_host BUNDLE_DIR PLUGIN_URI
 #include "HostChecks.h"
@@ -459,6 +460,22 @@ Played playTrigger (Instance& instance)
     return { chord, log.stillSounding(), log.notesOffWithoutNoteOn() };
 }
 
+// Plays the trigger key, a little later again each time, until it answers with another chord than
+// the factory one: a change the plug-in makes on its message thread. False if none comes in 5 s.
+bool hasChordChanged (Instance& instance)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    for (;;)
+    {
+        const auto chord = playTrigger (instance).chord;
+        if (! chord.empty() && chord != factoryChord)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+}
+
 // Strikes the trigger key mid-block with the arpeggiator on and returns what comes back over a
 // second, at absolute frames.
 std::vector<std::pair<int64_t, std::array<uint8_t, 3>>> playArpeggio (Instance& instance, LV2_URID arpOn)
@@ -585,16 +602,29 @@ int main (int argc, char** argv)
             lilv_node_free (arpOn);
         }
 
-        LilvState* saved = nullptr;
         {
-            Instance first (plugin, nodes, urids, uridMap, features, report);
-            if (first.isValid())
+            Instance idle (plugin, nodes, urids, uridMap, features, report);
+            if (idle.isValid())
             {
                 const auto messageThread = findThread (pluginMessageThread);
                 if (report.expect (messageThread != 0, "the plug-in runs its own message thread while no window is open"))
                     report.expect (sleepsUntilWorkArrives (messageThread),
                                    "with nothing to do, that thread sleeps in poll() without a timeout");
 
+                // The plug-in steps its preset on that thread (on its timer): the thread must still
+                // wake for its messages.
+                NoteLog ignored;
+                runAndLog (idle, ignored, { noteOn (presetNextNote) });
+                runAndLog (idle, ignored, { noteOff (presetNextNote) });
+                report.expect (hasChordChanged (idle), "the preset-next key, applied on that thread, changes the trigger key's chord");
+            }
+        }
+
+        LilvState* saved = nullptr;
+        {
+            Instance first (plugin, nodes, urids, uridMap, features, report);
+            if (first.isValid())
+            {
                 report.expectPlayed (playTrigger (first), factoryChord, "a fresh instance answers the trigger key with the factory chord");
 
                 if (chordOctave != nullptr)
