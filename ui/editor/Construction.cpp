@@ -65,6 +65,13 @@ SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
     // this constrainer, and a fixed shape would grow the window past the host's. Any shape shows
     // the whole design (designTransform).
     setResizeLimits (MIN_WIDTH, heightForWidth (MIN_WIDTH), MAX_WIDTH, heightForWidth (MAX_WIDTH));
+    // LV2 hosts embedding the window through GTK (suil: Ardour, jalv) take each size the window asks
+    // for as its smallest, and GTK never shrinks a window the user may resize: the resize corner
+    // could grow the window but not shrink it. Declared not resizable by the user (ui:noUserResize,
+    // which the build also puts in the bundle's manifest, where hosts read it), the host's window
+    // takes every size the corner asks for, smaller ones too.
+    if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        setResizable (false, true);
     const int width = savedWidth <= 0 ? DESIGN_WIDTH : juce::jlimit (MIN_WIDTH, MAX_WIDTH, savedWidth);
     setSize (width, heightForWidth (width));
     widthPersistEnabled = true;
