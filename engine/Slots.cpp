@@ -33,6 +33,23 @@ int rootOfName (const std::string& name)
     return -1;
 }
 
+// The chord a played key sounds in Live Scale mode, its notes in the order they are played, named
+// from its root; no notes and no name when the key plays nothing.
+Presets::Chord liveChordOfKey (int note, const SonvexAudioProcessor::LiveChordParams& settings, bool flats)
+{
+    int notes[16];
+    int degree = -1, root = -1;
+    const int count = SonvexAudioProcessor::buildLiveChord (note, settings, notes, 16, degree, root);
+
+    Presets::Chord chord;
+    if (count == 0)
+        return chord;
+
+    chord.notes.assign (notes, notes + count);
+    chord.name = Presets::nameChordImpl (chord.notes, pitchClass (root), flats);
+    return chord;
+}
+
 void dropUnstorableNotes (std::vector<int>& notes)
 {
     notes.erase (std::remove_if (notes.begin(), notes.end(),
@@ -171,6 +188,11 @@ juce::String SonvexAudioProcessor::getActivePresetLabel() const
     return "Live " + juce::String::fromUTF8 (Presets::pitchClassName (key, flats).c_str());
 }
 
+bool SonvexAudioProcessor::slotKeepsSoundingNote (int note) const
+{
+    return isMidiNote (note) && isStorableNote (note - slotOffset());
+}
+
 std::vector<int> SonvexAudioProcessor::getSlotNotes (int slot) const
 {
     std::vector<int> notes;
@@ -187,20 +209,23 @@ std::vector<int> SonvexAudioProcessor::getSlotNotes (int slot) const
 Presets::Chord SonvexAudioProcessor::makeLiveChordForDegree (int degree) const
 {
     const auto live = readLiveChordParams();
-    const int note = liveTriggerOfDegree (degree, live.key, live.scale);
-
-    int notes[16];
-    int chordDegree = -1, root = -1;
-    const int count = buildLiveChord (note, live, notes, 16, chordDegree, root);
-
-    Presets::Chord chord;
-    if (count == 0)
-        return chord;
-
-    chord.notes.assign (notes, notes + count);
+    auto chord = liveChordOfKey (liveTriggerOfDegree (degree, live.key, live.scale), live,
+                                 Presets::spellWithFlats (live.key, live.scale));
     std::sort (chord.notes.begin(), chord.notes.end());
-    chord.name = Presets::nameChordImpl (chord.notes, pitchClass (root), Presets::spellWithFlats (live.key, live.scale));
     return chord;
+}
+
+Presets::Chord SonvexAudioProcessor::makeScaleChordForSlot (int slot) const
+{
+    // Stored relative to C: with key C and chord octave 1 the pads sound as built.
+    auto settings = readLiveChordParams();
+    const auto& row = MusicTheory::getScaleDef (settings.scale);   // major for a scale outside the table
+    const int degree = slot % row.count;
+    const int octave = slot / row.count;
+
+    settings.key = 0;
+    settings.chordOctave = 0;
+    return liveChordOfKey (48 + 12 * octave + row.intervals[degree], settings, false);
 }
 
 int SonvexAudioProcessor::getPadTriggerNote (int pad) const

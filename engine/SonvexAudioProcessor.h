@@ -233,7 +233,13 @@ public:
     bool swapSlotsWithStash();
     juce::String getActivePresetLabel() const;
     std::vector<int> getSlotNotes (int slot) const;
+    // A sounding note that a slot stores and gives back at the current key and chord octave.
+    bool slotKeepsSoundingNote (int note) const;
     Presets::Chord makeLiveChordForDegree (int degree) const;
+    // The chord that filling the slots from the scale stores in a slot: the degree chord of the
+    // current chord settings in the key of C, an octave up each time the slots run round the scale,
+    // its notes in the order a played key sounds them.
+    Presets::Chord makeScaleChordForSlot (int slot) const;
     int getPadTriggerNote (int pad) const;
     PadInfo getPadInfo (int pad) const;
 

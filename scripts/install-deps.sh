@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config git
+    patch                        # applies the carried JUCE patches (third_party/juce-patches/)
     juce-modules-source          # JUCE 7 modules and its CMake package
     libgtest-dev                 # unit tests
     libbenchmark-dev             # benchmarks
@@ -12,6 +13,7 @@ packages=(
     xvfb xdotool imagemagick     # a display for the real-window tests, clicks and screenshots
     jackd2 libasound2-plugins    # an audio thread for them: ALSA's default device routed to JACK
     jalv                         # the LV2 reference host that shows the plug-in's UI
+    pcmanfm                      # a file manager to drag MIDI files to and from
 )
 
 missing=()

@@ -2,6 +2,7 @@
 // showing what the slot kept), auditions as the output plays them, texts, closing from inside its
 // own callbacks, and snapshots.
 #include "support/EngineHarness.h"
+#include "support/EngineTestAccess.h"
 #include "support/GuiTestSupport.h"
 #include "ui/kit/ChordEditorModal.h"
 #include "ui/kit/Theme.h"
@@ -285,8 +286,9 @@ TEST_F (ChordEditor, AQualityOnAnEmptyChordDoesNothing)
 
 TEST_F (ChordEditor, FlatAndSharpMoveTheChordASemitone)
 {
-    // An octave down (chordOctave 0) the slot stores notes 12 above their sounding form, so it
-    // keeps a sounding 0.
+    // The slot stores notes 1..127 at their sounding form minus the pads' offset (key C): 12 below
+    // at chordOctave 0, 60 above at -4, 36 below at +4. A move that would cost the slot or the
+    // output a note is refused whole, and a saved project brings back what the slot shows.
     struct Case
     {
         int chordOctave;
@@ -302,6 +304,12 @@ TEST_F (ChordEditor, FlatAndSharpMoveTheChordASemitone)
         { 1, { 120, 124, 127 }, true, { 120, 124, 127 }, false, "past 127: refused" },
         { 0, { 1, 5, 8 }, false, { 0, 4, 7 }, true, "down to 0" },
         { 0, { 0, 4, 7 }, false, { 0, 4, 7 }, false, "below 0: refused" },
+        { -4, { 60, 64, 67 }, true, { 60, 64, 67 }, false, "-4: G4 would be stored at 128, refused" },
+        { -4, { 60, 64, 67 }, false, { 59, 63, 66 }, true, "-4: down" },
+        { -4, { 0, 4, 7 }, false, { 0, 4, 7 }, false, "-4: below 0, refused" },
+        { 4, { 37, 41, 44 }, false, { 37, 41, 44 }, false, "+4: C#2 would be stored at 0, refused" },
+        { 4, { 37, 41, 44 }, true, { 38, 42, 45 }, true, "+4: up" },
+        { 4, { 120, 124, 127 }, true, { 120, 124, 127 }, false, "+4: past 127, refused" },
     };
 
     for (const auto& c : cases)
@@ -309,11 +317,19 @@ TEST_F (ChordEditor, FlatAndSharpMoveTheChordASemitone)
         SCOPED_TRACE (c.what);
         harness.setParam (ParamIDs::chordOctave, (float) c.chordOctave);
         open (5, c.chord);
+        ASSERT_EQ (panel->notes, c.chord);
         gui::clickCentre (c.sharp ? panel->sharpButton : panel->flatButton);
         EXPECT_EQ (panel->notes, c.expected);
         expectFollowsSlot (c.what);
         EXPECT_EQ (heard().on, c.sounds ? c.expected : Notes {});
         EXPECT_EQ (releases.size(), c.sounds ? 1u : 0u);
+
+        SonvexAudioProcessor reopened;
+        const auto saved = saveState (processor);
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        EngineTestAccess::handleAsyncUpdate (reopened);
+        EXPECT_EQ (sorted (reopened.getSlotNotes (5)), c.expected);
+
         panel.reset();
         releases.clear();
         harness.runBlock();
@@ -380,25 +396,18 @@ TEST_F (ChordEditor, EditsFollowTheSlotAtTheEdgesOfItsRange)
     expectFollowsSlot ("C4");
     EXPECT_EQ (heard().on, Notes { 60 });
 
-    // Four octaves down the slot stores 60 above the sounding notes: a sharp pushes G4 past 127.
+    // Four octaves down the slot stores 60 above the sounding notes: it keeps nothing above G4.
     harness.setParam (ParamIDs::key, 0);
     harness.setParam (ParamIDs::chordOctave, -4);
-    open (1, { 60, 64, 67 });
-    ASSERT_EQ (panel->notes, (Notes { 60, 64, 67 }));
-    harness.runBlock();
-
-    gui::clickCentre (panel->sharpButton);
-    expectFollowsSlot ("sharp");
-    EXPECT_EQ (panel->notes, (Notes { 61, 65 }));
+    open (1, { 61, 65 });
+    ASSERT_EQ (panel->notes, (Notes { 61, 65 }));
     EXPECT_EQ (panel->noteListText(), od::utf8 ("Db4  \xc2\xb7  F4"));
-    EXPECT_EQ (heard().on, (Notes { 61, 65 }));
+    harness.runBlock();
 
     clickQuality (3);   // Db F Ab Eb: only the first two fit
     expectFollowsSlot ("add9");
     EXPECT_EQ (panel->notes, (Notes { 61, 65 }));
-    const auto h = heard();
-    EXPECT_EQ (h.off, (Notes { 61, 65 }));
-    EXPECT_EQ (h.on, (Notes { 61, 65 }));
+    EXPECT_EQ (heard().on, (Notes { 61, 65 }));
 
     gui::clickCentre (panel->flatButton);
     expectFollowsSlot ("flat");

@@ -60,21 +60,22 @@ struct ScratchFolder
                                   .getNonexistentSibling();
 };
 
-// The drag the chips and pads start, replaced so that the test sees what would reach the host.
+// The window's drag out, replaced so that the test sees what would reach the host and ends each
+// drag as the platform would.
 struct FakeDrag
 {
-    FakeDrag()
+    explicit FakeDrag (SonvexAudioProcessorEditor& e)
     {
-        od::externalFileDrag() = [this] (const juce::File& file, juce::Component&, std::function<void()>) {
+        A::setFileDragOut (e, [this] (const juce::File& file, juce::Component&, platform::DragOutEnded onEnd) {
             files.push_back (file);
-            return true;
-        };
+            ends.push_back (std::move (onEnd));
+            return startResult;
+        });
     }
 
-    ~FakeDrag() { od::externalFileDrag() = saved; }
-
+    bool startResult = true;
     std::vector<juce::File> files;
-    const od::ExternalFileDrag saved = od::externalFileDrag();
+    std::vector<platform::DragOutEnded> ends;
 };
 
 // The slots' stored notes and names, and the label, as one comparable record.
@@ -292,7 +293,7 @@ TEST (EditorFiles, ProgressionFileHoldsThePadsAsTheySound)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    FakeDrag drag;
+    FakeDrag drag (e);
 
     rig.set ("key", 2.0f);
     drop (e, { fixture ("sevenths_format0.mid").getFullPathName() });
@@ -322,7 +323,7 @@ TEST (EditorFiles, PadFileHoldsThePadsChordAlone)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    FakeDrag drag;
+    FakeDrag drag (e);
 
     rig.set ("key", 9.0f);
     drop (e, { fixture ("sevenths_format0.mid").getFullPathName() });
@@ -361,7 +362,7 @@ TEST (EditorFiles, FailedChordExportsLeaveNothing)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    FakeDrag drag;
+    FakeDrag drag (e);
     A::dragChip (e).setSize (120, 30);
     A::pads (e)[0].setSize (120, 120);
     exportFolder ("Progressions").createDirectory();
@@ -449,7 +450,7 @@ TEST (EditorFiles, FailedTakeWriteIsReportedAndNeverDragged)
     auto& p = rig.processor;
     auto& chip = A::takeChip (*rig.editor);
     chip.setSize (120, 30);
-    FakeDrag drag;
+    FakeDrag drag (*rig.editor);
 
     p.startTake();
     rig.engine.noteOn (rig.engine.now(), 40);
@@ -486,4 +487,129 @@ TEST (EditorFiles, FailedTakeWriteIsReportedAndNeverDragged)
     gui::drag (chip, { 10.0f, 10.0f }, { { 40.0f, 10.0f } });
     ASSERT_EQ (drag.files.size(), 1u);
     EXPECT_TRUE (drag.files[0].existsAsFile());
+}
+
+//==================================================================================================
+// The window's own drags
+
+namespace
+{
+// A window with a take recorded and every drag source sized, so that each can start a drag.
+struct DragSources
+{
+    DragSources()
+    {
+        rig.processor.startTake();
+        rig.engine.noteOn (rig.engine.now(), 40);
+        rig.engine.noteOff (rig.engine.now() + 100, 40);
+        rig.engine.runBlock();
+        rig.processor.takeRecording.store (false);
+        A::dragChip (e).setSize (120, 30);
+        A::takeChip (e).setSize (120, 30);
+        A::pads (e)[1].setSize (120, 120);
+    }
+
+    // Drags source 0 (pad 2), 1 (the progression chip) or 2 (the take chip) 40 px and lets go.
+    void dragOut (int source)
+    {
+        if (source == 0)
+            gui::drag (A::pads (e)[1], { 60.0f, 60.0f }, { { 100.0f, 60.0f } });
+        else
+            gui::drag (source == 1 ? (juce::Component&) A::dragChip (e) : (juce::Component&) A::takeChip (e),
+                       { 10.0f, 10.0f }, { { 50.0f, 10.0f } });
+    }
+
+    EditorRig rig;
+    SonvexAudioProcessorEditor& e = *rig.editor;
+    FakeDrag drag { e };
+};
+}   // namespace
+
+// On Linux a drag is first offered to the window it starts from, and inside a host nothing else may
+// take it: the window's own file must neither show the drop overlay nor replace the slots, whichever
+// widget started it. Files from elsewhere still drop while it runs.
+TEST (EditorFiles, TheWindowsOwnDragIsNeitherShownNorImported)
+{
+    for (int source = 0; source < 3; ++source)
+    {
+        SCOPED_TRACE (source);
+        DragSources w;
+        const auto slots = slotsOf (w.rig.processor);
+        const float mode = w.rig.raw ("mode");
+        w.rig.host.take();
+
+        w.dragOut (source);
+        ASSERT_EQ (w.drag.files.size(), 1u);
+        const juce::StringArray own { w.drag.files[0].getFullPathName() };
+
+        if (w.e.isInterestedInFileDrag (own))
+            w.e.fileDragEnter (own, 500, 300);
+        EXPECT_FALSE (A::dropHover (w.e));
+        drop (w.e, own);
+        EXPECT_TRUE (slotsOf (w.rig.processor) == slots);
+        EXPECT_EQ (w.rig.raw ("mode"), mode);
+        EXPECT_TRUE (w.rig.status().isEmpty());
+        EXPECT_TRUE (w.rig.host.take().empty());
+
+        // A file from elsewhere, dropped while the drag runs, still fills the slots.
+        w.e.fileDragEnter ({ fixture ("sevenths_format0.mid").getFullPathName() }, 500, 300);
+        EXPECT_TRUE (A::dropHover (w.e));
+        drop (w.e, { fixture ("sevenths_format0.mid").getFullPathName() });
+        EXPECT_EQ (w.rig.status(), "BRASKED FROM: SEVENTHS_FORMAT0.MID");
+
+        // Once its drag has ended, the same file dropped again counts as one from elsewhere (it was
+        // taken by another program, so it is kept).
+        w.drag.ends[0](platform::DragOutEnd::mayHaveLanded);
+        w.e.fileDragEnter (own, 500, 300);
+        EXPECT_TRUE (A::dropHover (w.e));
+        w.e.fileDragExit (own);
+    }
+}
+
+// A dragged file that no program took leaves nothing in the export folders: the platform says the
+// drag ended nowhere, the window received it itself, or the drag never started. When a program may
+// have taken it, it stays.
+TEST (EditorFiles, DraggedFilesNoOneTookAreRemoved)
+{
+    enum class Ending
+    {
+        nowhere,
+        mayHaveLanded,
+        droppedOnTheWindow,
+        neverStarted
+    };
+    struct Case
+    {
+        Ending ending;
+        bool kept;
+    };
+    const Case cases[] {
+        { Ending::nowhere, false },
+        { Ending::mayHaveLanded, true },
+        { Ending::droppedOnTheWindow, false },
+        { Ending::neverStarted, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int source = 0; source < 3; ++source)
+        {
+            SCOPED_TRACE (juce::String ((int) c.ending) + ", source " + juce::String (source));
+            DragSources w;
+            w.drag.startResult = c.ending != Ending::neverStarted;
+            w.dragOut (source);
+            ASSERT_EQ (w.drag.files.size(), 1u);
+            const auto file = w.drag.files[0];
+
+            if (c.ending != Ending::neverStarted)
+            {
+                EXPECT_TRUE (file.existsAsFile());
+                if (c.ending == Ending::droppedOnTheWindow)
+                    drop (w.e, { file.getFullPathName() });
+                w.drag.ends[0](c.ending == Ending::nowhere ? platform::DragOutEnd::landedNowhere
+                                                           : platform::DragOutEnd::mayHaveLanded);
+            }
+            EXPECT_EQ (file.existsAsFile(), c.kept);
+        }
+    }
 }

@@ -39,18 +39,6 @@ constexpr LeftOpen STATES[] { LeftOpen::firstRunOverlay, LeftOpen::presetBrowser
 class EditorLifecycle : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // A drag the framework would keep open until the pointer lets go elsewhere; its end runs later.
-        od::externalFileDrag() = [this] (const juce::File& file, juce::Component&, std::function<void()> onEnd) {
-            draggedFiles.push_back (file);
-            pendingDragEnds.push_back (std::move (onEnd));
-            return true;
-        };
-    }
-
-    void TearDown() override { od::externalFileDrag() = od::performExternalFileDrag; }
-
     // Opens the window as a host does: through the processor, which then knows its active editor,
     // and closes it as a wrapper does, telling the processor first.
     struct HostedWindow
@@ -87,6 +75,12 @@ protected:
             case LeftOpen::chordEditor:
             {
                 h.setParam (ParamIDs::mode, 1.0f);
+                // A drag the platform would keep open until the pointer lets go elsewhere; its end runs later.
+                A::setFileDragOut (editor, [this] (const juce::File& file, juce::Component&, platform::DragOutEnded onEnd) {
+                    draggedFiles.push_back (file);
+                    pendingDragEnds.push_back (std::move (onEnd));
+                    return true;
+                });
                 auto& pad = A::pads (editor)[(size_t) (openings % 7)];
                 gui::click (pad, pad.getLocalBounds().getCentre().toFloat(), gui::rightButton);
                 ASSERT_NE (A::chordEditor (editor), nullptr);
@@ -102,6 +96,12 @@ protected:
 
             case LeftOpen::padDrag:
             {
+                // A drag the platform would keep open until the pointer lets go elsewhere; its end runs later.
+                A::setFileDragOut (editor, [this] (const juce::File& file, juce::Component&, platform::DragOutEnded onEnd) {
+                    draggedFiles.push_back (file);
+                    pendingDragEnds.push_back (std::move (onEnd));
+                    return true;
+                });
                 auto& pad = A::pads (editor)[(size_t) (openings % 7)];
                 const auto centre = pad.getLocalBounds().getCentre().toFloat();
                 gui::mouseDown (pad, centre);
@@ -135,7 +135,8 @@ protected:
 
     EngineHarness h { 48000.0, 512 };
     std::vector<juce::File> draggedFiles;
-    std::vector<std::function<void()>> pendingDragEnds, pendingReleases;
+    std::vector<platform::DragOutEnded> pendingDragEnds;
+    std::vector<std::function<void()>> pendingReleases;
     int dialogsShown = 0;
     int openings = 0;
     std::map<LeftOpen, int> visits;
@@ -181,9 +182,11 @@ TEST_F (EditorLifecycle, OpensAndClosesTwoHundredTimesInEveryStateWithNothingLef
     EXPECT_EQ ((int) pendingReleases.size(), visits[LeftOpen::chordEditor]);
 
     // The drags end and the auditions' releases run long after their windows closed: they touch
-    // nothing that is gone and play nothing.
+    // nothing that is gone and play nothing. Files dropped nowhere are removed all the same.
     for (auto& end : pendingDragEnds)
-        end();
+        end (platform::DragOutEnd::landedNowhere);
+    for (const auto& file : draggedFiles)
+        EXPECT_FALSE (file.existsAsFile()) << file.getFullPathName();
     for (auto& release : pendingReleases)
         release();
     h.runBlocks (4);

@@ -230,6 +230,30 @@ TEST (EditorPanels, FillFromScaleBuildsTheDegreeChords)
     }
 }
 
+// The slots hold the chords in C whatever the key and chord octave, which move them as they move
+// any preset's chords.
+TEST (EditorPanels, FillFromScaleStoresTheChordsInC)
+{
+    EditorRig rig;
+    // clang-format off
+    const std::pair<const char*, float> settings[] { { "key", 2.0f },       { "chordOctave", 3.0f }, { "scale", 0.0f },
+                                                     { "chordType", 0.0f }, { "chordNotes", 3.0f },  { "inversion", 0.0f },
+                                                     { "voicing", 0.0f } };
+    // clang-format on
+    for (auto [id, value] : settings)
+        rig.set (id, value);
+
+    auto* browser = openBrowser (*rig.editor);
+    ASSERT_NE (browser, nullptr);
+    gui::click (browser->fillChip, {});
+
+    EXPECT_EQ (rig.processor.slots[0].notes, (Notes { 48, 52, 55 }));
+    EXPECT_EQ (rig.processor.slots[0].name, "C");
+    EXPECT_EQ (rig.processor.slots[6].notes, (Notes { 59, 62, 65 }));
+    EXPECT_EQ (rig.processor.slots[6].name, "Bdim");
+    EXPECT_EQ (rig.processor.getSlotNotes (0), (Notes { 74, 78, 81 }));   // D major, two octaves up
+}
+
 //==================================================================================================
 // Chord editor
 

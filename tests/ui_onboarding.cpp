@@ -84,6 +84,35 @@ TEST_F (Onboarding, ChipsAndStartButtonSitInRowsCentredOnTheCard)
     EXPECT_EQ (overlay->keyChips[0]->getPosition(), juce::Point<int> (-39 + 89, -79 + 208));
 }
 
+TEST_F (Onboarding, HeadingsSitClearOfEveryChip)
+{
+    struct Heading
+    {
+        const char* what;
+        juce::Rectangle<int> bounds;
+        juce::Rectangle<int> expected;
+        const juce::OwnedArray<OdChip>& row;   // the chips right below it
+    };
+    const Heading headings[] {
+        { "PICK A KEY", overlay->keyHeadingBounds(), { 210, 342, 580, 14 }, overlay->keyChips },
+        { "PICK A MOOD", overlay->moodHeadingBounds(), { 210, 460, 580, 14 }, overlay->moodChips },
+    };
+
+    for (const auto& heading : headings)
+    {
+        SCOPED_TRACE (heading.what);
+        EXPECT_EQ (heading.bounds, heading.expected);
+        for (auto* chips : { &overlay->keyChips, &overlay->moodChips })
+            for (auto* chip : *chips)
+                EXPECT_FALSE (heading.bounds.intersects (chip->getBounds())) << chip->text;
+        EXPECT_FALSE (heading.bounds.intersects (overlay->startButton.getBounds()));
+        EXPECT_LE (heading.bounds.getBottom(), heading.row[0]->getY());
+    }
+
+    // The mood heading lies between the two rows of chips it separates.
+    EXPECT_GE (overlay->moodHeadingBounds().getY(), overlay->keyChips[11]->getBottom());
+}
+
 TEST_F (Onboarding, ChipsCarryTheKeysAndMoods)
 {
     const char* keys[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };

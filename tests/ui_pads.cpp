@@ -13,37 +13,36 @@
 
 namespace
 {
-// Stands in for the system's drag while it lives: records every drag and answers startResult.
+// Stands in for the system's drag of the widgets it is set on: records every drag and answers
+// startResult.
 struct FakeDrag
 {
     struct Drag
     {
         juce::File file;
         juce::Component* source;
-        std::function<void()> onEnd;
+        platform::DragOutEnded onEnd;
     };
 
-    FakeDrag()
+    // The drag to set on a widget.
+    od::ExternalFileDrag start()
     {
-        od::externalFileDrag() = [this] (const juce::File& file, juce::Component& source, std::function<void()> onEnd) {
+        return [this] (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd) {
             drags.push_back ({ file, &source, std::move (onEnd) });
             return startResult;
         };
     }
-
-    ~FakeDrag() { od::externalFileDrag() = saved; }
 
     // Ends the last drag as the system would, later and on the message thread.
     void endLastDrag()
     {
         ASSERT_FALSE (drags.empty());
         auto onEnd = drags.back().onEnd;
-        onEnd();
+        onEnd (platform::DragOutEnd::mayHaveLanded);
     }
 
     bool startResult = true;
     std::vector<Drag> drags;
-    const od::ExternalFileDrag saved = od::externalFileDrag();
 };
 
 // A file provider that counts its calls and gives whatever file the test chose.
@@ -149,18 +148,20 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
 //==================================================================================================
 // The replaceable drag
 
-TEST (ExternalDrag, TheFrameworksDragIsTheDefault)
+TEST (ExternalDrag, EachWidgetStartsThePlatformsDragUnlessSetOtherwise)
 {
-    using Signature = bool (*) (const juce::File&, juce::Component&, std::function<void()>);
-    const auto* target = od::externalFileDrag().target<Signature>();
-    ASSERT_NE (target, nullptr);
-    EXPECT_EQ (*target, &od::performExternalFileDrag);
+    using Signature = bool (*) (const juce::File&, juce::Component&, platform::DragOutEnded);
+    const auto isPlatformDrag = [] (const od::ExternalFileDrag& drag) {
+        const auto* target = drag.target<Signature>();
+        return target != nullptr && *target == &platform::startFileDragOut;
+    };
+    EXPECT_TRUE (isPlatformDrag (OdPad().startFileDrag));
+    EXPECT_TRUE (isPlatformDrag (DragMidiChip().startFileDrag));
+    EXPECT_TRUE (isPlatformDrag (TakeChip().startFileDrag));
 
-    // With no drag installed nothing starts.
-    FakeDrag fake;
-    od::externalFileDrag() = nullptr;
+    // With no drag set nothing starts.
     juce::Component source;
-    EXPECT_FALSE (od::startExternalFileDrag (existingMidiFile(), source, [] {}));
+    EXPECT_FALSE (od::startExternalFileDrag (nullptr, existingMidiFile(), source, [] (platform::DragOutEnd) {}));
 }
 
 //==================================================================================================
@@ -245,6 +246,7 @@ protected:
         countInto (pad, counts);
         provider.file = existingMidiFile();
         pad.getDragFile = provider.callback();
+        pad.startFileDrag = fake.start();
     }
 
     FakeDrag fake;
@@ -492,6 +494,7 @@ std::pair<int, size_t> chipDragFor (juce::Point<float> offset)
     Chip chip;
     chip.setSize (128, 34);
     chip.getDragFile = provider.callback();
+    chip.startFileDrag = fake.start();
     dragThrough (chip, { 60, 17 }, { offset });
     return { provider.calls, fake.drags.size() };
 }
@@ -531,6 +534,7 @@ protected:
         provider.file = existingMidiFile();
         chip.setSize (128, 34);
         chip.getDragFile = provider.callback();
+        chip.startFileDrag = fake.start();
     }
 
     FakeDrag fake;
@@ -734,6 +738,7 @@ TEST (TakeChip, WobblyClickTogglesOnlyWhileRecording)
         Take take { c.recording };
         take.wire (chip);
         chip.getDragFile = provider.callback();
+        chip.startFileDrag = fake.start();
         provider.calls = 0;
         fake.drags.clear();
 
@@ -769,6 +774,7 @@ TEST (TakeChip, DragThatCannotStartEndsAtMouseUp)
     Take take { false, 12 };
     take.wire (chip);
     chip.getDragFile = provider.callback();
+    chip.startFileDrag = fake.start();
 
     dragThrough (chip, { 60, 17 }, { { 8, 0 }, { 30, 0 }, { 50, 0 } });
     EXPECT_TRUE (chip.dragging);
@@ -805,24 +811,27 @@ TEST (PadsAndChips, DragEndingAfterTheWidgetIsGoneDoesNothing)
         pad->setSize (88, 150);
         pad->onRelease = [&releases] { ++releases; };
         pad->getDragFile = provider.callback();
+        pad->startFileDrag = fake.start();
         dragThrough (*pad, { 40, 80 }, { { 20, 0 } });
     }
     {
         auto chip = std::make_unique<DragMidiChip>();
         chip->setSize (128, 34);
         chip->getDragFile = provider.callback();
+        chip->startFileDrag = fake.start();
         dragThrough (*chip, { 60, 17 }, { { 20, 0 } });
     }
     {
         auto chip = std::make_unique<TakeChip>();
         chip->setSize (128, 34);
         chip->getDragFile = provider.callback();
+        chip->startFileDrag = fake.start();
         dragThrough (*chip, { 60, 17 }, { { 20, 0 } });
     }
 
     ASSERT_EQ (fake.drags.size(), 3u);
     for (auto& drag : fake.drags)
-        drag.onEnd();
+        drag.onEnd (platform::DragOutEnd::landedNowhere);
     EXPECT_EQ (releases, 0);
 }
 
@@ -870,6 +879,7 @@ TEST (PadsAndChips, CallbacksMayDeleteTheirWidget)
         auto pad = std::make_unique<OdPad>();
         pad->onRelease = deleting (pad);
         pad->getDragFile = provider.callback();
+        pad->startFileDrag = fake.start();
         dragThrough (*pad, { 40, 80 }, { { 20, 0 } });
         fake.endLastDrag();
         check (pad == nullptr);

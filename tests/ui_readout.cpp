@@ -175,6 +175,66 @@ TEST_F (ReadoutFixture, AChordShowsItsNotesRipplesAndPulse)
     EXPECT_GT (core.getRed() - core.getGreen(), freshCore.getRed() - freshCore.getGreen() + 40);
 }
 
+TEST_F (ReadoutFixture, AKeyScaleTooLongForItsBoxEndsInAnEllipsis)
+{
+    // The column right of the pulse: x 426..646 at this width, the text's rows 72..96.
+    constexpr int left = 672 - 246, right = left + 220, top = 72, bottom = 96;
+    auto isInk = [] (juce::Colour c) { return c.getRed() > 120 && c.getGreen() > 120 && c.getBlue() > 120; };
+
+    struct Case
+    {
+        const char* keyScale;
+        bool cut;
+    };
+    const Case cases[] {
+        { "C Major", false },
+        { "Db Phrygian", false },
+        { "C# Arabic / Byzantine (Dbl Harmonic)", true },   // the longest key and scale
+        { "Ab Classical Dark (Neapolitan Min)", true },
+    };
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.keyScale);
+        readout.keyScale = c.keyScale;
+        const auto image = gui::writeSnapshot (readout, "readout-keyscale-" + juce::String (i));
+
+        // Runs of columns holding ink, and the rows each run spans.
+        struct Run
+        {
+            int first, last, top, bottom;
+        };
+        std::vector<Run> runs;
+        for (int x = left - 20; x < 672; ++x)
+        {
+            int inkTop = -1, inkBottom = -1;
+            for (int y = top; y < bottom; ++y)
+                if (isInk (image.getPixelAt (x, y)))
+                {
+                    inkTop = inkTop < 0 ? y : inkTop;
+                    inkBottom = y;
+                }
+            if (inkTop < 0)
+                continue;
+            if (! runs.empty() && runs.back().last == x - 1)
+                runs.back() = { runs.back().first, x, std::min (runs.back().top, inkTop), std::max (runs.back().bottom, inkBottom) };
+            else
+                runs.push_back ({ x, x, inkTop, inkBottom });
+        }
+
+        ASSERT_GE (runs.size(), 3u);
+        EXPECT_GE (runs.front().first, left);
+        EXPECT_LE (runs.back().last, right);
+
+        // An ellipsis: the last three marks are dots on one line, low in the text; a letter is taller.
+        bool endsInDots = true;
+        for (auto run = runs.end() - 3; run != runs.end(); ++run)
+            endsInDots = endsInDots && run->bottom - run->top <= 4 && run->top == runs.back().top;
+        EXPECT_EQ (endsInDots, c.cut);
+    }
+}
+
 TEST_F (ReadoutFixture, TinySizesPaintWithoutAssertions)
 {
     showChord ("Cmaj7");

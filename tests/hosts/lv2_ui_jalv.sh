@@ -3,9 +3,10 @@
 # client on a server with the dummy driver and shows the plug-in's own window embedded. A person
 # picks the key F# in the first-run overlay, starts, and clicks the first pad; the pad's chord must
 # come out of the plug-in's MIDI output (jack_midi_dump on it): the clicks reached the plug-in, and
-# its audio thread played them in the key they set. Then the plug-in's resize corner is dragged out
-# and back in: jalv's window must grow and shrink with it. Each step leaves a screenshot in
-# SCREENSHOTS.
+# its audio thread played them in the key they set. Then pad 2 is dragged 40 px and let go over the
+# plug-in's window: jalv's window takes no drop, so the pad's export file, taken by no program, is
+# removed again. Last the plug-in's resize corner is dragged out and back in: jalv's window must grow
+# and shrink with it. Each step leaves a screenshot in SCREENSHOTS.
 #
 # Usage: lv2_ui_jalv.sh BUNDLE_DIR PLUGIN_URI SCREENSHOTS
 bundle="$1"
@@ -22,6 +23,8 @@ START_BUTTON_AREA=(382 566 236 50)
 OVERLAY_KEYS=(299 364 402 82)
 PAD_1=(356 379)
 PAD_1_AREA=(312 304 88 150)
+PAD_2=(453 379)
+PADS=(312 304 672 150)
 F_SHARP=6
 
 command -v jalv.gtk3 > /dev/null || fail "jalv.gtk3 is not installed (make deps)"
@@ -79,6 +82,14 @@ lowest="$(grep "note on" "$midi_log" | sed -E 's/.*pitch +([0-9]+).*/\1/' | sort
 [ $((lowest % 12)) -eq "$F_SHARP" ] || { cat "$midi_log"; fail "the pad's chord starts on pitch $lowest, not on F# (the key picked)"; }
 echo "ok: the pad played a chord on F# ($(grep -c "note on" "$midi_log") note-ons)"
 
+step "pad 2 moved 40 px and let go over the plug-in's window: no program takes it, its file goes"
+drag_between $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) $((content_x + PAD_2[0] + 40)) $((content_y + PAD_2[1]))
+chords="$HOME/Music/Melvaro/Chords"
+exported_then_removed() { [ -d "$chords" ] && [ -z "$(files_in "$chords")" ]; }
+poll 20 exported_then_removed || fail "the pad's export file stayed in $chords: $(files_in "$chords")"
+settled "${PADS[@]}"
+keep_screenshot 05-after-own-drag
+
 step "the resize corner grows the window, then shrinks it"
 # The plug-in asks the host for each size its corner is dragged to (ui:resize); the host's window
 # must follow, down as well as up. The corner is the editor's bottom-right 18 x 18 pixels.
@@ -111,19 +122,19 @@ sized() {
 }
 
 drag_corner 200 150
-poll 20 sized 1200 922 || { keep_screenshot 05-corner-out-refused; fail "after dragging the corner out, the plug-in's window is not 1200 x 922 with jalv's window grown by as much"; }
+poll 20 sized 1200 922 || { keep_screenshot 06-corner-out-refused; fail "after dragging the corner out, the plug-in's window is not 1200 x 922 with jalv's window grown by as much"; }
 read_geometry "$plugin_window"
 content_x="$win_x" content_y="$win_y" content_w=1200 content_h=922
 painted 1100 800 100 100 || fail "the grown window was never drawn"
-keep_screenshot 05-corner-out
+keep_screenshot 06-corner-out
 
 # Not below the size it opened at: suil's GTK 3 wrapper takes that size as the window's natural one.
 drag_corner -100 -72
-poll 20 sized 1100 850 || { keep_screenshot 06-corner-in-refused; fail "after dragging the corner in, the plug-in's window is not 1100 x 850 with jalv's window shrunk by as much"; }
+poll 20 sized 1100 850 || { keep_screenshot 07-corner-in-refused; fail "after dragging the corner in, the plug-in's window is not 1100 x 850 with jalv's window shrunk by as much"; }
 read_geometry "$plugin_window"
 content_x="$win_x" content_y="$win_y" content_w=1100 content_h=850
 painted 1000 750 100 100 || fail "the shrunk window was never drawn"
-keep_screenshot 06-corner-in
+keep_screenshot 07-corner-in
 
 step "jalv.gtk3 closes the plug-in and its UI"
 app_running || { cat "$SCREENSHOTS/jalv.log"; fail "jalv.gtk3 died"; }

@@ -221,3 +221,66 @@ keep_screenshot() {
     screenshot "$SCREENSHOTS/$1.png" "$content_x" "$content_y" "$content_w" "$content_h"
     echo "   screenshot $SCREENSHOTS/$1.png"
 }
+
+# drag_between X1 Y1 X2 Y2: a person's drag on the screen (screen coordinates): presses at (X1, Y1),
+# moves to (X2, Y2) in small steps (toolkits start a drag only after seeing the pointer move), hovers
+# there a moment, so that the target has answered where the pointer is, and lets go. The caller then
+# waits for what the drop should change.
+drag_between() {
+    local x1="$1" y1="$2" x2="$3" y2="$4" steps=20 i
+    xdotool mousemove "$x1" "$y1"
+    sleep 0.2
+    xdotool mousedown 1
+    for ((i = 1; i <= steps; i++)); do
+        xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+        sleep 0.05
+    done
+    for i in 1 2 3 4; do
+        xdotool mousemove $((x2 + i % 2)) "$y2"
+        sleep 0.2
+    done
+    xdotool mouseup 1
+}
+
+# The file names in a folder, one a line (nothing when it does not exist).
+files_in() {
+    ls -1A "$1" 2> /dev/null
+}
+
+# start_standalone APP: starts the Standalone app in the session, waits for its window, sets the
+# content origin and size, and starts it past the first-run overlay.
+start_standalone() {
+    start_app "$SCREENSHOTS/app.log" "$1"
+    wait_for_window "$app_pid" '^Melvaro$'
+    read_geometry "$window"
+    # Without a window manager the app draws JUCE's own title bar: the editor sits 4 px in and 30 down.
+    content_x=$((win_x + 4)) content_y=$((win_y + 30)) content_w=1000 content_h=772
+    local start_area=(382 566 236 50) overlay_keys=(299 364 402 82)
+    painted "${start_area[@]}" || fail "the first-run overlay was never drawn"
+    settled "${start_area[@]}"
+    click_until_changed 01-started 500 591 "${overlay_keys[@]}"
+}
+
+# quit_standalone: the window's close button quits the app, which writes its settings; `state` then
+# holds them as the processor's state reader prints them (READER, the reader's program).
+quit_standalone() {
+    local reader="$1"
+    # JUCE's title bar: the close button is its right-most button, 26 px high.
+    xdotool mousemove $((win_x + 990)) $((win_y + 17)) click 1
+    expect_clean_exit "$SCREENSHOTS/app.log" "the app"
+    local settings="$HOME/.config/Melvaro.settings"
+    [ -f "$settings" ] || fail "no settings file at $settings"
+    state="$("$reader" "$settings")" || fail "the state reader could not read $settings"
+    echo "$state" > "$SCREENSHOTS/state.txt"
+}
+
+# expect_state LINE WHAT: the state read by quit_standalone holds LINE; counts failures.
+failures=0
+expect_state() {
+    if grep -qx -- "$1" <<< "$state"; then
+        echo "ok: $2"
+    else
+        echo "FAILED: $2: expected the line '$1' in"; echo "$state"
+        failures=$((failures + 1))
+    fi
+}

@@ -1,7 +1,7 @@
 #pragma once
 
 // White-box access to the plug-in window for its tests (a friend of the editor): its children,
-// its status slot, one sync tick and the clock the status line runs on.
+// its status slot, one sync tick, the clock the status line runs on and its drag out of the window.
 #include "ui/editor/SonvexAudioProcessorEditor.h"
 
 struct EditorTestAccess
@@ -11,6 +11,7 @@ struct EditorTestAccess
     // One tick of the 33 ms sync timer.
     static void tick (E& e) { e.timerCallback(); }
     static void setClock (E& e, std::function<juce::uint32()> clock) { e.millisecondCounter = std::move (clock); }
+    static void setFileDragOut (E& e, od::ExternalFileDrag drag) { e.fileDragOut = std::move (drag); }
 
     static auto& modeTabs (E& e) { return e.modeTabs; }
     static auto& sidebar (E& e) { return e.sidebar; }

@@ -41,9 +41,6 @@ int stepWithin (int value, int delta, int lo, int hi)
     const int stepped = juce::jlimit (lo, hi, value + delta);
     return delta < 0 ? std::min (stepped, value) : std::max (stepped, value);
 }
-
-// How long the take and pad hints stay in the status line.
-constexpr int statusMs = 2500;
 } // namespace
 
 //==================================================================================================
@@ -143,20 +140,7 @@ void SonvexAudioProcessorEditor::modeTabChanged (int tab)
             openPresetsModal();
     }
 
-    for (auto* child : std::initializer_list<juce::Component*> { &readout, &presetButton, &prevPresetButton,
-                                                                  &nextPresetButton, &dragChip, &melodyKeyboard })
-        child->setVisible (! orbitView);
-    for (auto& pad : pads)
-        pad.setVisible (! orbitView);
-
-    for (auto* child : std::initializer_list<juce::Component*> { &orbitCanvas, &orbitCard, &addPlanetChip, &planetLabel,
-                                                                  &freezeChip, &removeChip, &clearChip })
-        child->setVisible (orbitView);
-    for (auto* row : { &orbitSpeedChips, &degreeChips, &octaveShiftChips, &velocityChips })
-        for (auto* chip : *row)
-            chip->setVisible (orbitView);
-    for (auto& pad : miniPads)
-        pad.setVisible (orbitView);
+    showView();
 
     if (orbitView)
         syncOrbitControls();
@@ -179,7 +163,7 @@ void SonvexAudioProcessorEditor::toggleTakeRecording()
     }
 
     processorRef.startTake();
-    showStatus ("RECORDING: PLAY, THEN CLICK AGAIN TO STOP", statusMs);
+    showStatus ("RECORDING: PLAY, THEN CLICK AGAIN TO STOP", hintStatusMs);
 }
 
 //==================================================================================================
@@ -208,7 +192,7 @@ void SonvexAudioProcessorEditor::editPadChord (int pad)
 {
     if (readIntParam (ParamIDs::mode) != MODE_CHORD_PRESETS)
     {
-        showStatus ("SWITCH TO PRESETS TO EDIT PADS", statusMs);
+        showStatus ("SWITCH TO PRESETS TO EDIT PADS", hintStatusMs);
         return;
     }
 

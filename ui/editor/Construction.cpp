@@ -89,6 +89,7 @@ SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
 
     buildMainView();
     buildOrbitView();
+    showView();
 
     if (! processorRef.onboardingSeen.load())
     {
@@ -125,14 +126,14 @@ SonvexAudioProcessorEditor::~SonvexAudioProcessorEditor()
 
 void SonvexAudioProcessorEditor::buildSidebar()
 {
-    addSectionLabel ("KEY");
+    addSectionLabel (keySection, "KEY");
     juce::StringArray keys;
     for (int pitchClass = 0; pitchClass < 12; ++pitchClass)
         keys.add (juce::String (Presets::pitchClassName (pitchClass, false)));
     addChipRow (keyChips, sidebarContent, keys, allIn (od::lavender),
                 [this] (int i) { setParam (ParamIDs::key, (float) i); });
 
-    addSectionLabel ("SCALE");
+    addSectionLabel (scaleSection, "SCALE");
     juce::StringArray quickScales;
     for (const auto& row : od::scaleDefs)
         quickScales.add (row.name);
@@ -144,7 +145,7 @@ void SonvexAudioProcessorEditor::buildSidebar()
         scaleNames.add (MusicTheory::getScaleName (i));
     addChoiceCombo (scaleCombo, scaleNames, ParamIDs::scale);
 
-    addSectionLabel ("CHORD TYPE");
+    addSectionLabel (chordTypeSection, "CHORD TYPE");
     juce::StringArray chordTypes;
     for (const auto& row : od::typeDefs)
         chordTypes.add (row.name);
@@ -153,12 +154,12 @@ void SonvexAudioProcessorEditor::buildSidebar()
         setParamWithoutGesture (ParamIDs::chordNotes, (float) od::typeDefs[i].notes);
     });
 
-    addSectionLabel ("VOICING");
+    addSectionLabel (voicingSection, "VOICING");
     addChipRow (voicingChips, sidebarContent, juce::StringArray { "Close", "Open", "Spread" }, allIn (violet),
                 [this] (int i) { setParam (ParamIDs::voicing, (float) i); });
 
-    addSectionLabel ("INVERSION");
-    addSectionLabel ("OCTAVE");
+    addSectionLabel (inversionSection, "INVERSION");
+    addSectionLabel (octaveSection, "OCTAVE");
     inversionStepper.onStep = [this] (int d) { stepInversion (d); };
     sidebarContent.addAndMakeVisible (inversionStepper);
     octaveStepper.onStep = [this] (int d) { stepChordOctave (d); };
@@ -185,19 +186,19 @@ void SonvexAudioProcessorEditor::buildSidebar()
     arpInfoLabel.setJustificationType (juce::Justification::centredRight);
     sidebarContent.addAndMakeVisible (arpInfoLabel);
 
-    addSectionLabel ("ARP RATE");
+    addSectionLabel (arpRateSection, "ARP RATE");
     addChipRow (arpRateChips, sidebarContent, rates, allIn (od::lavender), [this] (int i) {
         setParam (ParamIDs::arpRate, (float) i);
         setParam (ParamIDs::arpOn, 1.0f);
     });
 
-    addSectionLabel ("DIRECTION");
+    addSectionLabel (directionSection, "DIRECTION");
     addChipRow (arpDirectionChips, sidebarContent, dirs, allIn (violet), [this] (int i) {
         setParam (ParamIDs::arpPattern, (float) i);
         setParam (ParamIDs::arpOn, 1.0f);
     });
 
-    addSectionLabel ("OCTAVES");
+    addSectionLabel (octavesSection, "OCTAVES");
     addChipRow (arpOctaveChips, sidebarContent, juce::StringArray { "x1", "x2", "x3" }, allIn (od::gold), [this] (int i) {
         setParamWithoutGesture (ParamIDs::arpOctaves, (float) (i + 1));
         setParam (ParamIDs::arpOn, 1.0f);
@@ -210,19 +211,20 @@ void SonvexAudioProcessorEditor::buildSidebar()
     seqCard.onClick = [this] { toggleParam (ParamIDs::seqOn); };
     sidebarContent.addAndMakeVisible (seqCard);
 
-    addSectionLabel ("PATTERN");
+    addSectionLabel (patternSection, "PATTERN");
     juce::StringArray patternNames;
     for (int i = 0; i < NUM_SEQ_PATTERNS; ++i)
         patternNames.add (seqPatternDefs[i].name);
     addChoiceCombo (patternCombo, patternNames, ParamIDs::seqPattern);
 
-    addSectionLabel ("RATE");
+    addSectionLabel (rateSection, "RATE");
     addChipRow (seqRateChips, sidebarContent, juce::StringArray { "1/8", "1/16" }, allIn (od::pink),
                 [this] (int i) { setParam (ParamIDs::seqRate, (float) i); });
 }
 
-void SonvexAudioProcessorEditor::addSectionLabel (const juce::String& text)
+void SonvexAudioProcessorEditor::addSectionLabel (SidebarSection section, const juce::String& text)
 {
+    jassert (section == sectionLabels.size());   // made in the order of SidebarSection
     auto* label = sectionLabels.add (new juce::Label());
     label->setText (text, juce::dontSendNotification);
     styleLabel (*label, od::mono (10.0f).withExtraKerningFactor (0.2f), od::headingGrey);
@@ -246,27 +248,33 @@ void SonvexAudioProcessorEditor::addChoiceCombo (juce::ComboBox& combo, const ju
 
 void SonvexAudioProcessorEditor::buildMainView()
 {
-    addAndMakeVisible (readout);
+    addChildComponent (readout);
 
     presetButton.setText ("...", 12.0f, false);
     presetButton.accent = od::lavender;
     presetButton.onClick = [this] { openPresetsModal(); };
-    addAndMakeVisible (presetButton);
+    addChildComponent (presetButton);
     prevPresetButton.setText ("<", 13.0f, false);
     prevPresetButton.onClick = [this] { processorRef.stepPreset (-1); };
-    addAndMakeVisible (prevPresetButton);
+    addChildComponent (prevPresetButton);
     nextPresetButton.setText (">", 13.0f, false);
     nextPresetButton.onClick = [this] { processorRef.stepPreset (1); };
-    addAndMakeVisible (nextPresetButton);
+    addChildComponent (nextPresetButton);
+
+    const auto dragOutOfWindow = [this] (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd) {
+        return dragOut (file, source, std::move (onEnd));
+    };
 
     dragChip.getDragFile = [this] { return makeProgressionFile(); };
-    addAndMakeVisible (dragChip);
+    dragChip.startFileDrag = dragOutOfWindow;
+    addChildComponent (dragChip);
 
     takeChip.onClick = [this] { toggleTakeRecording(); };
     takeChip.isRecording = [this] { return processorRef.takeRecording.load(); };
     takeChip.getEventCount = [this] { return processorRef.takeEventCount.load(); };
     takeChip.isFull = [this] { return processorRef.takeEventCount.load() >= SonvexAudioProcessor::TAKE_CAPACITY; };
     takeChip.getDragFile = [this] { return makeTakeFile(); };
+    takeChip.startFileDrag = dragOutOfWindow;
     addAndMakeVisible (takeChip);
     // A take still running from an earlier window shows recording from the start.
     takeChip.syncRefreshTimer();
@@ -274,14 +282,15 @@ void SonvexAudioProcessorEditor::buildMainView()
     for (int i = 0; i < (int) pads.size(); ++i)
     {
         auto& pad = pads[(size_t) i];
-        addAndMakeVisible (pad);
+        addChildComponent (pad);
         pad.onPress = [this, i] { padPressed (i); };
         pad.onRelease = [this, i] { padReleased (i); };
         pad.onEdit = [this, i] { editPadChord (i); };
         pad.getDragFile = [this, i] { return makePadChordFile (i); };
+        pad.startFileDrag = dragOutOfWindow;
     }
 
-    addAndMakeVisible (melodyKeyboard);
+    addChildComponent (melodyKeyboard);
     addAndMakeVisible (outputBars);
 }
 
@@ -328,6 +337,33 @@ void SonvexAudioProcessorEditor::buildOrbitView()
     clearChip.setup ("CLEAR", od::lavender);
     clearChip.onClick = [this] { clearPlanets(); };
     addChildComponent (clearChip);
+}
+
+std::vector<juce::Component*> SonvexAudioProcessorEditor::normalViewWidgets()
+{
+    std::vector<juce::Component*> widgets { &readout, &presetButton, &prevPresetButton, &nextPresetButton, &dragChip, &melodyKeyboard };
+    for (auto& pad : pads)
+        widgets.push_back (&pad);
+    return widgets;
+}
+
+std::vector<juce::Component*> SonvexAudioProcessorEditor::orbitViewWidgets()
+{
+    std::vector<juce::Component*> widgets { &orbitCanvas, &orbitCard, &addPlanetChip, &planetLabel, &freezeChip, &removeChip, &clearChip };
+    for (auto* row : { &orbitSpeedChips, &degreeChips, &octaveShiftChips, &velocityChips })
+        for (auto* chip : *row)
+            widgets.push_back (chip);
+    for (auto& pad : miniPads)
+        widgets.push_back (&pad);
+    return widgets;
+}
+
+void SonvexAudioProcessorEditor::showView()
+{
+    for (auto* widget : normalViewWidgets())
+        widget->setVisible (! orbitView);
+    for (auto* widget : orbitViewWidgets())
+        widget->setVisible (orbitView);
 }
 
 //==================================================================================================

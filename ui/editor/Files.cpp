@@ -1,5 +1,6 @@
 // MIDI files in both directions: a file dropped on the window fills the pads, and the progression,
-// a pad's chord or the recorded take is made into a file when it is dragged out.
+// a pad's chord or the recorded take is made into a file when it is dragged out. The window's own
+// drags never come back in as drops, and a dragged file that no program took is removed again.
 #include "SonvexAudioProcessorEditor.h"
 
 #include "harmony/MidiIO.h"
@@ -9,9 +10,6 @@
 
 namespace
 {
-constexpr int dropStatusMs = 3000;
-constexpr int takeStatusMs = 2500;
-
 bool isMidiFileName (const juce::String& path)
 {
     return path.endsWithIgnoreCase (".mid") || path.endsWithIgnoreCase (".midi");
@@ -63,6 +61,14 @@ juce::File exportChords (const std::array<Presets::Chord, Presets::NUM_SLOTS>& c
 //==================================================================================================
 // Dropped files
 
+bool SonvexAudioProcessorEditor::isOwnDragOut (const juce::StringArray& files) const
+{
+    return std::any_of (dragsOut.begin(), dragsOut.end(),
+                        [&files] (const DragOut& drag) { return files.contains (drag.file.getFullPathName()); });
+}
+
+// The window's own drags are of interest too (though never shown as a drop): their drop tells the
+// window that no other program took the file.
 bool SonvexAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
     for (const auto& path : files)
@@ -71,8 +77,11 @@ bool SonvexAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray
     return false;
 }
 
-void SonvexAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
+void SonvexAudioProcessorEditor::fileDragEnter (const juce::StringArray& files, int, int)
 {
+    if (isOwnDragOut (files))
+        return;
+
     dropHover = true;
     repaint();
 }
@@ -87,6 +96,16 @@ void SonvexAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
 {
     dropHover = false;
     repaint();
+
+    // The window's own drag let go over the window: nothing is imported, and its file is not kept.
+    for (auto& drag : dragsOut)
+    {
+        if (files.contains (drag.file.getFullPathName()))
+        {
+            drag.droppedHere = true;
+            return;
+        }
+    }
 
     juce::File midiFile;
     for (const auto& path : files)
@@ -191,4 +210,39 @@ juce::File SonvexAudioProcessorEditor::makeTakeFile()
     }
 
     return file;
+}
+
+bool SonvexAudioProcessorEditor::dragOut (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd)
+{
+    dragsOut.push_back ({ file });
+
+    // The end may come after the window is gone: the file is then judged by the platform's word alone.
+    juce::Component::SafePointer<SonvexAudioProcessorEditor> self (this);
+    const bool started = od::startExternalFileDrag (fileDragOut, file, source, [self, file, onEnd] (platform::DragOutEnd end) {
+        if (self != nullptr && self->endDragOut (file))
+            end = platform::DragOutEnd::landedNowhere;
+        if (end == platform::DragOutEnd::landedNowhere)
+            file.deleteFile();
+        if (onEnd != nullptr)
+            onEnd (end);
+    });
+
+    if (! started)
+    {
+        endDragOut (file);
+        file.deleteFile();
+    }
+    return started;
+}
+
+// Forgets a drag out of the window; true when the window itself received its drop.
+bool SonvexAudioProcessorEditor::endDragOut (const juce::File& file)
+{
+    const auto drag = std::find_if (dragsOut.begin(), dragsOut.end(), [&file] (const DragOut& d) { return d.file == file; });
+    if (drag == dragsOut.end())
+        return false;
+
+    const bool droppedHere = drag->droppedHere;
+    dragsOut.erase (drag);
+    return droppedHere;
 }

@@ -132,25 +132,23 @@ void SonvexAudioProcessorEditor::layoutOrbitView()
 
 void SonvexAudioProcessorEditor::layoutSidebar()
 {
-    auto label = [this] (int index, int x, int y, int w, int h) { sectionLabels[index]->setBounds (x, y, w, h); };
-
-    label (0, 16, 16, 264, 14);   // KEY
+    sectionLabel (keySection).setBounds (16, 16, 264, 14);
     placeRow (keyChips, 0, 6, 16, 44, 36, 39, 32);
     placeRow (keyChips, 6, 6, 16, 44, 73, 39, 32);
 
-    label (1, 16, 121, 264, 14);   // SCALE
+    sectionLabel (scaleSection).setBounds (16, 121, 264, 14);
     placeRow (scaleChips, 0, 4, 16, 67, 141, 62, 32);
     placeRow (scaleChips, 4, 3, 16, 89, 178, 84, 32);
     scaleCombo.setBounds (16, 215, 264, 28);
 
-    label (2, 16, 254, 264, 14);   // CHORD TYPE
+    sectionLabel (chordTypeSection).setBounds (16, 254, 264, 14);
     placeRow (chordTypeChips, 16, 67, 274, 62, 32);
 
-    label (3, 16, 317, 264, 14);   // VOICING
+    sectionLabel (voicingSection).setBounds (16, 317, 264, 14);
     placeRow (voicingChips, 16, 89, 337, 84, 32);
 
-    label (4, 16, 382, 127, 12);    // INVERSION
-    label (5, 153, 382, 127, 12);   // OCTAVE
+    sectionLabel (inversionSection).setBounds (16, 382, 127, 12);
+    sectionLabel (octaveSection).setBounds (153, 382, 127, 12);
     inversionStepper.setBounds (16, 400, 127, 34);
     octaveStepper.setBounds (153, 400, 127, 34);
 
@@ -161,22 +159,22 @@ void SonvexAudioProcessorEditor::layoutSidebar()
     soundCard.setBounds (16, 620, 264, 46);
     arpCard.setBounds (16, 675, 264, 46);
 
-    label (6, 16, 736, 120, 14);   // ARP RATE
+    sectionLabel (arpRateSection).setBounds (16, 736, 120, 14);
     arpInfoLabel.setBounds (136, 736, 144, 14);
     placeRow (arpRateChips, 16, 67, 756, 62, 32);
 
-    label (7, 16, 800, 264, 14);   // DIRECTION
+    sectionLabel (directionSection).setBounds (16, 800, 264, 14);
     placeRow (arpDirectionChips, 16, 67, 820, 62, 32);
 
-    label (8, 16, 864, 264, 14);   // OCTAVES
+    sectionLabel (octavesSection).setBounds (16, 864, 264, 14);
     placeRow (arpOctaveChips, 16, 89, 884, 84, 32);
 
     latchCard.setBounds (16, 926, 264, 42);
     seqCard.setBounds (16, 983, 264, 46);
 
-    label (9, 16, 1038, 264, 14);   // PATTERN
+    sectionLabel (patternSection).setBounds (16, 1038, 264, 14);
     patternCombo.setBounds (16, 1058, 264, 28);
 
-    label (10, 16, 1095, 264, 14);   // RATE
+    sectionLabel (rateSection).setBounds (16, 1095, 264, 14);
     placeRow (seqRateChips, 16, 134, 1115, 129, 32);
 }

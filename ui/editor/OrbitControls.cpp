@@ -1,15 +1,9 @@
-// The orbit view's controls: freeze, add, edit, remove and clear planets. They edit the canvas's
-// copy of the planets and hand the whole set to the processor; syncOrbitControls shows the result.
+// The orbit view's controls: freeze, add, edit, remove and clear planets. They edit the planets
+// through the canvas, which hands the whole set to the processor; syncOrbitControls shows the result.
 #include "SonvexAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr int orbitStatusMs = 2200;
-constexpr int clearedStatusMs = 2000;
-} // namespace
 
 void SonvexAudioProcessorEditor::toggleOrbitFreeze()
 {
@@ -23,44 +17,16 @@ void SonvexAudioProcessorEditor::toggleOrbitFreeze()
 
 void SonvexAudioProcessorEditor::addPlanet()
 {
-    auto& planets = orbitCanvas.planets;
-    const auto free = std::find_if (planets.begin(), planets.end(), [] (const auto& p) { return ! p.active; });
-    if (free == planets.end())
-        return;
-
-    const auto activeCount = std::count_if (planets.begin(), planets.end(), [] (const auto& p) { return p.active; });
-
     // Ring 3 turns once a beat: this phase puts the new planet at the top of its ring at the beat
     // the canvas shows.
     const double beat = orbitCanvas.hasPaintBeat ? orbitCanvas.paintBeat : processorRef.orbitPosition.load();
     const auto turn = (float) (std::floor (beat) - beat + 0.75);
-
-    Orbital::Planet planet;
-    planet.active = true;
-    planet.degree = (int) (activeCount % 7);
-    planet.ring = 3;
-    planet.vel = 0.8f;
-    planet.oct = 0;
-    planet.phase = turn - std::floor (turn);
-    *free = planet;
-
-    orbitCanvas.selected = (int) std::distance (planets.begin(), free);
-    orbitCanvas.commitPlanets();
-    if (orbitCanvas.onChange)
-        orbitCanvas.onChange();
-    orbitCanvas.repaint();
+    orbitCanvas.addPlanet (3, turn - std::floor (turn));
 }
 
 void SonvexAudioProcessorEditor::editSelectedPlanet (const std::function<void (Orbital::Planet&)>& change)
 {
-    const int selected = orbitCanvas.selected;
-    if (juce::isPositiveAndBelow (selected, Orbital::NUM_PLANETS) && orbitCanvas.planets[(size_t) selected].active)
-    {
-        change (orbitCanvas.planets[(size_t) selected]);
-        orbitCanvas.commitPlanets();
-        orbitCanvas.repaint();
-    }
-
+    orbitCanvas.editSelectedPlanet (change);
     syncOrbitControls();
 }
 
@@ -83,5 +49,5 @@ void SonvexAudioProcessorEditor::clearPlanets()
         return;
 
     orbitCanvas.removeAllPlanets();
-    showStatus ("ALL PLANETS CLEARED", clearedStatusMs);
+    showStatus ("ALL PLANETS CLEARED", planetsClearedStatusMs);
 }

@@ -38,6 +38,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SonvexAudioProcessorEditor : public juce::AudioProcessorEditor,
                                    public juce::FileDragAndDropTarget,
@@ -70,10 +71,32 @@ private:
 
     //==============================================================================================
     // Construction and scaling (Construction.cpp)
+    // The sidebar's section headings: entries of sectionLabels, made in this order.
+    enum SidebarSection
+    {
+        keySection,
+        scaleSection,
+        chordTypeSection,
+        voicingSection,
+        inversionSection,
+        octaveSection,
+        arpRateSection,
+        directionSection,
+        octavesSection,
+        patternSection,
+        rateSection
+    };
+
     void buildSidebar();
     void buildMainView();
     void buildOrbitView();
-    void addSectionLabel (const juce::String& text);
+    // The widgets that only the normal view shows, and those that only the orbit view shows (the
+    // sidebar, mode tabs, take chip and output bars show in both); built hidden, shown by showView.
+    std::vector<juce::Component*> normalViewWidgets();
+    std::vector<juce::Component*> orbitViewWidgets();
+    void showView();   // the view orbitView names
+    void addSectionLabel (SidebarSection section, const juce::String& text);
+    juce::Label& sectionLabel (SidebarSection section) { return *sectionLabels[section]; }
     void addChoiceCombo (juce::ComboBox& combo, const juce::StringArray& items, const char* paramId);
     // The design's scale, the smaller of width / 1000 and height / 772 (1 for an empty window), and
     // the transform from design units to pixels: that scale, then the centring.
@@ -139,6 +162,9 @@ private:
     juce::File makeProgressionFile();
     juce::File makePadChordFile (int pad);
     juce::File makeTakeFile();
+    bool dragOut (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd);
+    bool endDragOut (const juce::File& file);
+    bool isOwnDragOut (const juce::StringArray& files) const;
 
     // Orbit controls (OrbitControls.cpp)
     void toggleOrbitFreeze();
@@ -200,8 +226,31 @@ private:
 
     juce::String statusText;
     juce::uint32 statusExpiryMs = 0;
+
+    // How long the status line shows each kind of message, in ms.
+    static constexpr int hintStatusMs = 2500;      // the take and pad hints
+    static constexpr int browserStatusMs = 2500;   // the preset browser's messages
+    static constexpr int fillStatusMs = 2200;      // the pads filled from the scale
+    static constexpr int dropStatusMs = 3000;      // a dropped MIDI file
+    static constexpr int takeStatusMs = 2500;      // a take that cannot be dragged out
+    static constexpr int orbitStatusMs = 2200;     // the orbit's freeze and planet hints
+    static constexpr int planetsClearedStatusMs = 2000;
+
     juce::String lastReadoutKey, lastHeaderKey;
     bool dropHover = false;
+
+    // The files of this window's drags out whose end has not been reported yet. Such a file dropped
+    // on the window itself is not imported (on Linux a drag is first offered to the window it starts
+    // from); droppedHere notes that it happened, so that the file, taken by no one, goes at the end.
+    struct DragOut
+    {
+        juce::File file;
+        bool droppedHere = false;
+    };
+    std::vector<DragOut> dragsOut;
+
+    // Starts the window's drags out of the window; tests replace it.
+    od::ExternalFileDrag fileDragOut = platform::startFileDragOut;
 
     // The millisecond counter the status line runs on; tests replace it.
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };

@@ -182,5 +182,5 @@ void BraskReadout::paintKeyScale (juce::Graphics& g) const
 
     g.setColour (juce::Colour (0xfff1f0fb));
     g.setFont (od::grotesk (20, true));
-    g.drawText (keyScale, columnX, 72, 220, 24, juce::Justification::centredRight, false);
+    g.drawText (keyScale, columnX, 72, 220, 24, juce::Justification::centredRight, true);
 }

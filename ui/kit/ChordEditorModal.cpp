@@ -138,8 +138,9 @@ void ChordEditorModal::toggleNote (int note)
 
 void ChordEditorModal::transpose (int delta)
 {
+    // A move that would cost the slot a note is refused whole.
     for (int note : notes)
-        if (note + delta < 0 || note + delta > 127)
+        if (! processor.slotKeepsSoundingNote (note + delta))
             return;
 
     auto moved = notes;

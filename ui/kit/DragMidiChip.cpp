@@ -36,13 +36,13 @@ void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::Stri
     g.drawText (text, 30, 0, juce::jmax (0, chip.getWidth() - 36), chip.getHeight(), juce::Justification::centredLeft, true);
 }
 
-void startDrag (juce::Component& chip, bool& dragging, const juce::File& file)
+void startDrag (juce::Component& chip, bool& dragging, const juce::File& file, const ExternalFileDrag& drag)
 {
     dragging = true;
     chip.repaint();
     // The flag lives in the chip: it is touched only while the chip still exists.
     juce::Component::SafePointer<juce::Component> alive (&chip);
-    startExternalFileDrag (file, chip, [alive, &dragging] {
+    startExternalFileDrag (drag, file, chip, [alive, &dragging] (platform::DragOutEnd) {
         if (alive == nullptr)
             return;
         dragging = false;
@@ -66,7 +66,7 @@ void DragMidiChip::mouseDrag (const juce::MouseEvent& e)
     if (! file)
         return;
 
-    od::dragChip::startDrag (*this, dragging, *file);
+    od::dragChip::startDrag (*this, dragging, *file, startFileDrag);
 }
 
 void DragMidiChip::mouseUp (const juce::MouseEvent&)

@@ -13,6 +13,7 @@ public:
     DragMidiChip() = default;
 
     std::function<juce::File()> getDragFile;
+    od::ExternalFileDrag startFileDrag = platform::startFileDragOut;   // the owner may start drags its own way
     bool dragging = false;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -44,6 +45,6 @@ juce::Path diamond (float cy);
 void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::String& text);
 // Starts dragging the file out of the chip. The dragging look (the chip's `dragging` flag) stays
 // until the drag ends or the mouse comes up, whether the drag started or not.
-void startDrag (juce::Component& chip, bool& dragging, const juce::File& file);
+void startDrag (juce::Component& chip, bool& dragging, const juce::File& file, const ExternalFileDrag& drag);
 }   // namespace dragChip
 }   // namespace od

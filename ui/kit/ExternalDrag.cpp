@@ -2,21 +2,9 @@
 
 namespace od
 {
-bool performExternalFileDrag (const juce::File& file, juce::Component& source, std::function<void()> onEnd)
+bool startExternalFileDrag (const ExternalFileDrag& drag, const juce::File& file, juce::Component& source,
+                            platform::DragOutEnded onEnd)
 {
-    return juce::DragAndDropContainer::performExternalDragDropOfFiles (juce::StringArray (file.getFullPathName()), false,
-                                                                       &source, std::move (onEnd));
-}
-
-ExternalFileDrag& externalFileDrag()
-{
-    static ExternalFileDrag drag = performExternalFileDrag;
-    return drag;
-}
-
-bool startExternalFileDrag (const juce::File& file, juce::Component& source, std::function<void()> onEnd)
-{
-    auto drag = externalFileDrag();
     return drag != nullptr && drag (file, source, std::move (onEnd));
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // Dragging a file out of the window into the host or the desktop. Every pad and chip starts its
-// drag through one replaceable function: the framework's drag needs a window on screen and, when it
-// cannot start, never reports back, so tests install their own.
+// drag through a function of its own, the platform's unless its owner (or a test) sets another:
+// the platform's drag needs a window on screen and, when it cannot start, never reports back.
+#include "ui/platform/FileDragOut.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,16 +14,11 @@ namespace od
 {
 // Starts an external drag of one file from source; returns whether the drag started. onEnd runs
 // on the message thread when a started drag ends.
-using ExternalFileDrag = std::function<bool (const juce::File& file, juce::Component& source, std::function<void()> onEnd)>;
+using ExternalFileDrag = std::function<bool (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd)>;
 
-// The framework's drag: the file's full path, offered for copying only (the receiver keeps its own).
-bool performExternalFileDrag (const juce::File& file, juce::Component& source, std::function<void()> onEnd);
-
-// The drag the pads and chips start; performExternalFileDrag unless replaced.
-ExternalFileDrag& externalFileDrag();
-
-// Calls the installed drag; false when none is installed.
-bool startExternalFileDrag (const juce::File& file, juce::Component& source, std::function<void()> onEnd);
+// Calls drag; false when it is empty.
+bool startExternalFileDrag (const ExternalFileDrag& drag, const juce::File& file, juce::Component& source,
+                            platform::DragOutEnded onEnd);
 
 // Asks a widget's file provider at most once per mouse gesture for a usable file. Each call may
 // write a new MIDI file, so once one came back (whether its drag then started or not) the provider

@@ -49,7 +49,7 @@ void OdPad::mouseDrag (const juce::MouseEvent& e)
     // The pad stays pressed through the drag so its chord keeps sounding.
     dragging = true;
     juce::Component::SafePointer<OdPad> self (this);
-    const bool started = od::startExternalFileDrag (*file, *this, [self] {
+    const bool started = od::startExternalFileDrag (startFileDrag, *file, *this, [self] (platform::DragOutEnd) {
         if (self != nullptr)
             self->dragEnded();
     });

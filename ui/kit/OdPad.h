@@ -19,6 +19,7 @@ public:
     std::function<void()> onRelease;
     std::function<void()> onEdit;
     std::function<juce::File()> getDragFile;
+    od::ExternalFileDrag startFileDrag = platform::startFileDragOut;   // the owner may start drags its own way
 
     juce::String number;   // "01" to "07"; its leading digits seed the hand-drawn outline
     juce::String chordName, romanLabel, notesText;

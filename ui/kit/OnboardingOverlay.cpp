@@ -12,6 +12,9 @@ constexpr int keyChipStep = 68;
 constexpr int moodChipWidth = 92;
 constexpr int moodChipStep = 98;
 constexpr int chipHeight = 38;
+constexpr int headingHeight = 14;
+constexpr int keyHeadingY = 186;    // 8 px above the key chips at 208
+constexpr int moodHeadingY = 304;   // 8 px above the mood chips at 326, 14 px below the key chips
 
 const juce::Colour veil { 0xe60f070e };
 const juce::Colour introText { 0xffb0a3ad };
@@ -96,8 +99,18 @@ void OnboardingOverlay::paint (juce::Graphics& g)
 
     g.setColour (od::headingGrey);
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.2f));
-    line ("PICK A KEY", card.getX(), 186.0f, card.getWidth(), 14.0f);
-    line ("PICK A MOOD", card.getX(), 320.0f, card.getWidth(), 14.0f);
+    g.drawText ("PICK A KEY", keyHeadingBounds(), juce::Justification::centred, true);
+    g.drawText ("PICK A MOOD", moodHeadingBounds(), juce::Justification::centred, true);
+}
+
+juce::Rectangle<int> OnboardingOverlay::keyHeadingBounds() const
+{
+    return { cardBounds.getX(), cardBounds.getY() + keyHeadingY, cardBounds.getWidth(), headingHeight };
+}
+
+juce::Rectangle<int> OnboardingOverlay::moodHeadingBounds() const
+{
+    return { cardBounds.getX(), cardBounds.getY() + moodHeadingY, cardBounds.getWidth(), headingHeight };
 }
 
 void OnboardingOverlay::resized()

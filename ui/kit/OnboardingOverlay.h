@@ -17,6 +17,10 @@ public:
     void pickKey (int keyIndex);
     void pickMood (int scaleRow);
 
+    // The boxes of the "PICK A KEY" and "PICK A MOOD" headings, each clear above its row of chips.
+    juce::Rectangle<int> keyHeadingBounds() const;
+    juce::Rectangle<int> moodHeadingBounds() const;
+
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;

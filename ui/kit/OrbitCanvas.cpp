@@ -132,21 +132,27 @@ bool OrbitCanvas::isActivePlanet (int index) const
     return index >= 0 && index < Orbital::NUM_PLANETS && planets[(size_t) index].active;
 }
 
-void OrbitCanvas::addPlanetAt (juce::Point<float> point, int ring)
+bool OrbitCanvas::addPlanet (int ring, float phase)
 {
     const auto freeSlot = std::find_if (planets.begin(), planets.end(), [] (const auto& p) { return ! p.active; });
     if (freeSlot == planets.end())
-        return;
+        return false;
 
     const int activeCount = (int) std::count_if (planets.begin(), planets.end(), [] (const auto& p) { return p.active; });
-    *freeSlot = { true, activeCount % 7, ring, phaseAt (point, ring), NEW_PLANET_VELOCITY, 0 };
-
-    // Held down, the button drags the new planet at once.
+    *freeSlot = { true, activeCount % 7, ring, phase, NEW_PLANET_VELOCITY, 0 };
     selected = (int) (freeSlot - planets.begin());
-    dragging = true;
-    commitPlanets();
+    writeBack();
     notifyChange();
-    repaint();
+    return true;
+}
+
+void OrbitCanvas::editSelectedPlanet (const std::function<void (Orbital::Planet&)>& change)
+{
+    if (! isActivePlanet (selected))
+        return;
+
+    change (planets[(size_t) selected]);
+    writeBack();
 }
 
 void OrbitCanvas::removePlanet (int index)
@@ -168,8 +174,13 @@ void OrbitCanvas::commitRemoval()
 {
     selected = -1;
     hovered = -1;
-    commitPlanets();
+    writeBack();
     notifyChange();
+}
+
+void OrbitCanvas::writeBack()
+{
+    commitPlanets();
     repaint();
 }
 
@@ -226,7 +237,9 @@ void OrbitCanvas::mouseDown (const juce::MouseEvent& e)
     const int ring = nearestRing (e.position);
     if (std::abs (ringRadius (ring) - centre().getDistanceFrom (e.position)) < RING_ADD_DISTANCE)
     {
-        addPlanetAt (e.position, ring);
+        // Held down, the button drags the new planet at once.
+        if (addPlanet (ring, phaseAt (e.position, ring)))
+            dragging = true;
         return;
     }
 
@@ -243,8 +256,7 @@ void OrbitCanvas::mouseDrag (const juce::MouseEvent& e)
     auto& planet = planets[(size_t) selected];
     planet.ring = nearestRing (e.position);
     planet.phase = phaseAt (e.position, planet.ring);
-    commitPlanets();
-    repaint();
+    writeBack();
 }
 
 void OrbitCanvas::mouseUp (const juce::MouseEvent&)

@@ -35,10 +35,17 @@ public:
     // its own change.
     void commitPlanets();
 
-    // Deactivate one planet or all of them, clear the selection, commit, report the change and
-    // repaint: what a delete by the mouse does, and what the window's REMOVE and CLEAR do.
+    // The edits of the planets, the mouse's and the window's orbit controls' alike: each changes the
+    // working copy, commits it, reports the change and repaints.
+    // Adds a planet on a ring at a phase, with the next degree, velocity 0.8 and octave 0, and
+    // selects it; false, changing nothing, when all 8 are active.
+    bool addPlanet (int ring, float phase);
+    // Deactivate one planet or all of them and clear the selection.
     void removePlanet (int index);
     void removeAllPlanets();
+    // Changes the selected planet when it is active, without a change report (the window's chips
+    // show their edit themselves).
+    void editSelectedPlanet (const std::function<void (Orbital::Planet&)>& change);
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -67,8 +74,8 @@ private:
     float phaseAt (juce::Point<float> point, int ring) const;
 
     bool isActivePlanet (int index) const;
-    void addPlanetAt (juce::Point<float> point, int ring);
     void commitRemoval();
+    void writeBack();   // commits the working copy and repaints
     void notifyChange();
 
     void paintRings (juce::Graphics& g);

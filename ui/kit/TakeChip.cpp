@@ -52,7 +52,7 @@ void TakeChip::mouseDrag (const juce::MouseEvent& e)
     if (! file)
         return;
 
-    od::dragChip::startDrag (*this, dragging, *file);
+    od::dragChip::startDrag (*this, dragging, *file, startFileDrag);
 }
 
 void TakeChip::mouseUp (const juce::MouseEvent&)

@@ -19,6 +19,7 @@ public:
     std::function<int()> getEventCount;   // events recorded so far
     std::function<bool()> isFull;         // the take buffer is full
     std::function<juce::File()> getDragFile;
+    od::ExternalFileDrag startFileDrag = platform::startFileDragOut;   // the owner may start drags its own way
     bool dragging = false;
     bool pressed = false;
 
