@@ -270,6 +270,7 @@ quit_standalone() {
     expect_clean_exit "$SCREENSHOTS/app.log" "the app"
     local settings="$HOME/.config/Melvaro.settings"
     [ -f "$settings" ] || fail "no settings file at $settings"
+    cp "$settings" "$SCREENSHOTS/Melvaro.settings"
     state="$("$reader" "$settings")" || fail "the state reader could not read $settings"
     echo "$state" > "$SCREENSHOTS/state.txt"
 }

@@ -77,34 +77,16 @@ awk -v red="$red" 'BEGIN { exit !(red < 0.35) }' \
 click_until_changed 09-planet-added "${ADD_PLANET[@]}" "${PLANET_ROW[@]}"
 
 step "the close button quits the app and writes its settings"
-# JUCE's title bar: the close button is its right-most button, 26 px high.
-xdotool mousemove $((win_x + 990)) $((win_y + 17)) click 1
-expect_clean_exit "$SCREENSHOTS/app.log" "the app"
-
-settings="$HOME/.config/Melvaro.settings"
-[ -f "$settings" ] || fail "no settings file at $settings"
-cp "$settings" "$SCREENSHOTS/Melvaro.settings"
+quit_standalone "$reader"
 
 step "the settings file holds what the clicks did"
-state="$("$reader" "$settings")" || fail "the state reader could not read $settings"
-echo "$state" > "$SCREENSHOTS/state.txt"
-
-expect() {
-    if grep -qx -- "$1" <<< "$state"; then
-        echo "ok: $2"
-    else
-        echo "FAILED: $2: expected the line '$1' in"; echo "$state"
-        failures=$((failures + 1))
-    fi
-}
-failures=0
-expect "param key 6" "the overlay's key chip F# set the key"
-expect "param scale 2" "the overlay's mood chip Cinematic set the scale (Harmonic Minor)"
-expect "param mode 1" "the preset loaded from the browser switched to Chord Presets"
-expect "bankIndex 0" "the loaded preset's bank"
-expect "presetIndex 3" "the loaded preset"
-expect "slotsCustom 0" "the slots are the factory preset's"
-expect "activePlanets 4" "the orbit view's + PLANET added a fourth planet"
-expect "editorWidth 1000" "the window's width"
+expect_state "param key 6" "the overlay's key chip F# set the key"
+expect_state "param scale 2" "the overlay's mood chip Cinematic set the scale (Harmonic Minor)"
+expect_state "param mode 1" "the preset loaded from the browser switched to Chord Presets"
+expect_state "bankIndex 0" "the loaded preset's bank"
+expect_state "presetIndex 3" "the loaded preset"
+expect_state "slotsCustom 0" "the slots are the factory preset's"
+expect_state "activePlanets 4" "the orbit view's + PLANET added a fourth planet"
+expect_state "editorWidth 1000" "the window's width"
 [ "$failures" -eq 0 ] || exit 1
 echo "Standalone first use passed"
