@@ -1,5 +1,6 @@
 // The window's layout: every child's bounds in design units in both views and in the sidebar, the
-// same at every window width under one scale, and the window width saved in the processor's state.
+// same at every window size under one transform that shows the whole design, and the saved width.
+#include "support/EditorRig.h"
 #include "support/EditorTestAccess.h"
 #include "support/EngineHarness.h"
 #include "support/GuiTestSupport.h"
@@ -255,4 +256,78 @@ TEST (EditorLayout, ResizesAreSavedAndTheSavedWidthIsNotWrittenAgain)
     EXPECT_EQ (savedWidth (processor), 1200);   // closing saves nothing more
     EXPECT_EQ (changes.count, 2);
     processor.parameterTree.state.removeListener (&changes);
+}
+
+// A host's window of any shape shows the whole design: scaled by the smaller of width / 1000 and
+// height / 772, centred on whole pixels, the rest of the window in the background colour, and a
+// click at a widget's place on screen reaches that widget.
+TEST (EditorLayout, AWindowOfAnyShapeShowsTheWholeDesignCentred)
+{
+    struct Case
+    {
+        int width, height;
+        float scale;
+        int offsetX, offsetY;
+        int savedWidth;
+    };
+    // clang-format off
+    const Case cases[] {
+        { 1000,  772, 1.0f,                0,   0, 1000 },
+        { 1125,  868, 1.125f,              0,   0, 1125 },   // the design's shape, height rounded
+        {  650,  501, 0.65f,               0,   0,  650 },   // ... or cut
+        { 1300,  900, 900.0f / 772.0f,    67,   0, 1166 },   // wider: bands left and right
+        { 1100, 1100, 1.1f,                0, 125, 1100 },   // taller: bands above and below
+        {  650, 1000, 0.65f,               0, 249,  650 },
+        { 2000,  772, 1.0f,              500,   0, 1000 },
+    };
+    // clang-format on
+    const juce::Colour background { 0xff0f070e };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        auto& e = *rig.editor;
+        e.setVisible (true);   // as a host shows it: hit tests find only visible components
+        e.setSize (c.width, c.height);
+        const auto context = juce::String (c.width) + " x " + juce::String (c.height);
+
+        // Every child but the resize corner carries the one transform: scale, then the centring.
+        const auto design = juce::Rectangle<float> (1000.0f, 772.0f).transformedBy (A::designTransform (e));
+        EXPECT_NEAR (design.getX(), (float) c.offsetX, 0.001f) << context;
+        EXPECT_NEAR (design.getY(), (float) c.offsetY, 0.001f) << context;
+        EXPECT_NEAR (design.getWidth(), 1000.0f * c.scale, 0.01f) << context;
+        EXPECT_NEAR (design.getHeight(), 772.0f * c.scale, 0.01f) << context;
+        EXPECT_LE (design.getRight(), (float) c.width + 1.0f) << context;
+        EXPECT_LE (design.getBottom(), (float) c.height + 1.0f) << context;
+        for (auto* child : e.getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr)
+                EXPECT_EQ (child->getTransform(), A::designTransform (e)) << context;
+
+        // A click at the first pad's centre on screen presses that pad.
+        const auto padCentre = A::pads (e)[0].getBounds().getCentre().toFloat();
+        const auto onScreen = padCentre.transformedBy (A::designTransform (e)).roundToInt();
+        auto* hit = e.getComponentAt (onScreen);
+        ASSERT_EQ (hit, &A::pads (e)[0]) << context;
+        const auto local = hit->getLocalPoint (&e, onScreen.toFloat());
+        gui::mouseDown (*hit, local);
+        EXPECT_GE (A::heldPadNote (e)[0], 0) << context;
+        gui::mouseUp (*hit, local, local);
+
+        // The bands hold no widget and show the background.
+        const auto image = gui::render (e);
+        std::vector<juce::Point<int>> bands;
+        if (c.offsetX > 0)
+            bands.push_back ({ c.offsetX / 2, c.height / 2 });
+        if (c.offsetY > 0)
+            bands.push_back ({ c.width / 2, c.offsetY / 2 });
+        for (const auto band : bands)
+        {
+            EXPECT_EQ (e.getComponentAt (band), &e) << context;
+            EXPECT_EQ (image.getPixelAt (band.x, band.y), background) << context;
+        }
+        gui::writeImage (image, "editor_shape_" + juce::String (c.width) + "x" + juce::String (c.height));
+
+        // The saved width is the width the design is drawn at.
+        EXPECT_EQ (rig.processor.getSavedEditorWidth(), c.savedWidth) << context;
+    }
 }

@@ -5,7 +5,8 @@
 # come out of the plug-in's MIDI output (jack_midi_dump on it): the clicks reached the plug-in, and
 # its audio thread played them in the key they set. Then pad 2 is dragged 40 px and let go over the
 # plug-in's window: jalv's window takes no drop, so the pad's export file, taken by no program, is
-# removed again. Each step leaves a screenshot in SCREENSHOTS.
+# removed again. Last the plug-in's resize corner is dragged out and back in: jalv's window must grow
+# and shrink with it. Each step leaves a screenshot in SCREENSHOTS.
 #
 # Usage: lv2_ui_jalv.sh BUNDLE_DIR PLUGIN_URI SCREENSHOTS
 bundle="$1"
@@ -41,6 +42,7 @@ editor_window() {
     for id in $(xdotool search --all --onlyvisible --pid "$jalv_pid" '' 2> /dev/null); do
         read_geometry "$id"
         if [ "$win_w" -eq 1000 ] && [ "$win_h" -eq 772 ]; then
+            plugin_window="$id"
             content_x="$win_x" content_y="$win_y" content_w=1000 content_h=772
             return 0
         fi
@@ -87,6 +89,52 @@ exported_then_removed() { [ -d "$chords" ] && [ -z "$(files_in "$chords")" ]; }
 poll 20 exported_then_removed || fail "the pad's export file stayed in $chords: $(files_in "$chords")"
 settled "${PADS[@]}"
 keep_screenshot 05-after-own-drag
+
+step "the resize corner grows the window, then shrinks it"
+# The plug-in asks the host for each size its corner is dragged to (ui:resize); the host's window
+# must follow, down as well as up. The corner is the editor's bottom-right 18 x 18 pixels.
+jalv_window="$(window_of "$jalv_pid" 'Melvaro')"
+[ -n "$jalv_window" ] || fail "no jalv window named Melvaro"
+read_geometry "$jalv_window"
+jalv_w="$win_w" jalv_h="$win_h"
+
+# drag_corner DX DY: presses on the corner and drags it by (DX, DY) in small steps.
+drag_corner() {
+    read_geometry "$plugin_window"
+    local x=$((win_x + win_w - 6)) y=$((win_y + win_h - 6)) i
+    xdotool mousemove "$x" "$y"
+    sleep 0.3
+    xdotool mousedown 1
+    for i in $(seq 1 10); do
+        xdotool mousemove $((x + $1 * i / 10)) $((y + $2 * i / 10))
+        sleep 0.05
+    done
+    sleep 0.3
+    xdotool mouseup 1
+}
+
+# sized W H: the plug-in's window is W x H and jalv's window changed by as much as it did.
+sized() {
+    read_geometry "$plugin_window"
+    [ "$win_w" -eq "$1" ] && [ "$win_h" -eq "$2" ] || return 1
+    read_geometry "$jalv_window"
+    [ "$win_w" -eq $((jalv_w + $1 - 1000)) ] && [ "$win_h" -eq $((jalv_h + $2 - 772)) ]
+}
+
+drag_corner 200 150
+poll 20 sized 1200 922 || { keep_screenshot 06-corner-out-refused; fail "after dragging the corner out, the plug-in's window is not 1200 x 922 with jalv's window grown by as much"; }
+read_geometry "$plugin_window"
+content_x="$win_x" content_y="$win_y" content_w=1200 content_h=922
+painted 1100 800 100 100 || fail "the grown window was never drawn"
+keep_screenshot 06-corner-out
+
+# Not below the size it opened at: suil's GTK 3 wrapper takes that size as the window's natural one.
+drag_corner -100 -72
+poll 20 sized 1100 850 || { keep_screenshot 07-corner-in-refused; fail "after dragging the corner in, the plug-in's window is not 1100 x 850 with jalv's window shrunk by as much"; }
+read_geometry "$plugin_window"
+content_x="$win_x" content_y="$win_y" content_w=1100 content_h=850
+painted 1000 750 100 100 || fail "the shrunk window was never drawn"
+keep_screenshot 07-corner-in
 
 step "jalv.gtk3 closes the plug-in and its UI"
 app_running || { cat "$SCREENSHOTS/jalv.log"; fail "jalv.gtk3 died"; }

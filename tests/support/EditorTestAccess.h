@@ -45,6 +45,7 @@ struct EditorTestAccess
     static auto& takeChip (E& e) { return e.takeChip; }
     static auto& pads (E& e) { return e.pads; }
     static auto& heldPadNote (E& e) { return e.heldPadNote; }
+    static juce::AffineTransform designTransform (const E& e) { return e.designTransform(); }
     static auto& melodyKeyboard (E& e) { return e.melodyKeyboard; }
     static auto& outputBars (E& e) { return e.outputBars; }
     static bool orbitView (E& e) { return e.orbitView; }

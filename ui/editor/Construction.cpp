@@ -61,8 +61,17 @@ SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
     // The window opens at its saved width; the resized() this setSize causes saves nothing.
     const int savedWidth = processorRef.getSavedEditorWidth();
     setResizable (true, true);
+    // Limits only, no fixed shape: JUCE's LV2 and Standalone wrappers pass the host's size through
+    // this constrainer, and a fixed shape would grow the window past the host's. Any shape shows
+    // the whole design (designTransform).
     setResizeLimits (MIN_WIDTH, heightForWidth (MIN_WIDTH), MAX_WIDTH, heightForWidth (MAX_WIDTH));
-    getConstrainer()->setFixedAspectRatio ((double) DESIGN_WIDTH / (double) DESIGN_HEIGHT);
+    // LV2 hosts embedding the window through GTK (suil: Ardour, jalv) take each size the window asks
+    // for as its smallest, and GTK never shrinks a window the user may resize: the resize corner
+    // could grow the window but not shrink it. Declared not resizable by the user (ui:noUserResize,
+    // which the build also puts in the bundle's manifest, where hosts read it), the host's window
+    // takes every size the corner asks for, smaller ones too.
+    if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        setResizable (false, true);
     const int width = savedWidth <= 0 ? DESIGN_WIDTH : juce::jlimit (MIN_WIDTH, MAX_WIDTH, savedWidth);
     setSize (width, heightForWidth (width));
     widthPersistEnabled = true;
@@ -358,17 +367,38 @@ void SonvexAudioProcessorEditor::showView()
 }
 
 //==================================================================================================
-// Scaling: every child but the framework's resize corner carries the transform scale(width / 1000),
-// so the design space always fills the window.
+// Scaling: the whole design shows in a window of any shape. It is drawn at the largest uniform
+// scale at which all of it fits, centred, and the rest of the window shows the background. Every
+// child but the framework's resize corner carries the same transform, so clicks land where the
+// design is drawn.
 
 float SonvexAudioProcessorEditor::scaleFactor() const noexcept
 {
-    return getWidth() >= 1 ? (float) getWidth() / (float) DESIGN_WIDTH : 1.0f;
+    if (getWidth() < 1 || getHeight() < 1)
+        return 1.0f;
+
+    // A window of the design's shape has its height rounded (or cut) from its width: within that
+    // pixel the width decides, as it always did for that shape.
+    const double heightAtWidthScale = (double) getWidth() * DESIGN_HEIGHT / DESIGN_WIDTH;
+    if (heightAtWidthScale < getHeight() + 1.0)
+        return (float) getWidth() / (float) DESIGN_WIDTH;
+    return (float) getHeight() / (float) DESIGN_HEIGHT;
+}
+
+juce::AffineTransform SonvexAudioProcessorEditor::designTransform() const noexcept
+{
+    // Centred on whole pixels, so the design's edges stay as sharp as at its own shape.
+    const float s = scaleFactor();
+    const auto margin = [s] (int windowSize, int designSize) {
+        return (float) juce::jmax (0, juce::roundToInt ((windowSize - designSize * s) / 2.0f));
+    };
+    return juce::AffineTransform::scale (s).translated (margin (getWidth(), DESIGN_WIDTH),
+                                                        margin (getHeight(), DESIGN_HEIGHT));
 }
 
 void SonvexAudioProcessorEditor::applyScaleToChildren()
 {
-    const auto transform = juce::AffineTransform::scale (scaleFactor());
+    const auto transform = designTransform();
     for (auto* child : getChildren())
         if (child != resizableCorner.get())
             child->setTransform (transform);

@@ -51,9 +51,10 @@ void SonvexAudioProcessorEditor::resized()
     applyScaleToChildren();
 
     // Every size is stored (the processor writes only a change), so the host reopens the window
-    // as the player left it.
+    // as the player left it: the width the design is drawn at, which is the window's own width
+    // when the window has the design's shape.
     if (widthPersistEnabled)
-        processorRef.setSavedEditorWidth (getWidth());
+        processorRef.setSavedEditorWidth (juce::roundToInt (DESIGN_WIDTH * scaleFactor()));
 
     sidebar.setBounds (0, 56, 296, 716);
     modeTabs.setBounds (718, 12, 190, 32);

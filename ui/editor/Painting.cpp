@@ -123,7 +123,8 @@ void paintMelodyPanelBody (juce::Graphics& g)
 void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (background);
-    g.addTransform (juce::AffineTransform::scale (scaleFactor()));
+    g.addTransform (designTransform());
+    g.reduceClipRegion (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);   // the ring cloud reaches past the design's edge
 
     paintBackground (g);
 
@@ -190,7 +191,7 @@ void SonvexAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     if (! dropHover)
         return;
 
-    g.addTransform (juce::AffineTransform::scale (scaleFactor()));
+    g.addTransform (designTransform());
     const juce::Rectangle<float> area (5.0f, 5.0f, 990.0f, 762.0f);
     g.setColour (juce::Colour (0x8c0f070e));
     g.fillRoundedRectangle (area, 16.0f);

@@ -48,7 +48,8 @@ public:
     explicit SonvexAudioProcessorEditor (SonvexAudioProcessor&);
     ~SonvexAudioProcessorEditor() override;
 
-    // The fixed design space every child is laid out in; the window scales it by width / 1000.
+    // The fixed design space every child is laid out in; the window shows it whole, scaled and
+    // centred (designTransform).
     static constexpr int DESIGN_WIDTH = 1000;
     static constexpr int DESIGN_HEIGHT = 772;
 
@@ -97,7 +98,10 @@ private:
     void addSectionLabel (SidebarSection section, const juce::String& text);
     juce::Label& sectionLabel (SidebarSection section) { return *sectionLabels[section]; }
     void addChoiceCombo (juce::ComboBox& combo, const juce::StringArray& items, const char* paramId);
-    float scaleFactor() const noexcept;   // width / 1000, or 1 for a window of no width
+    // The design's scale, the smaller of width / 1000 and height / 772 (1 for an empty window), and
+    // the transform from design units to pixels: that scale, then the centring.
+    float scaleFactor() const noexcept;
+    juce::AffineTransform designTransform() const noexcept;
     void applyScaleToChildren();
 
     // Layout (Layout.cpp)

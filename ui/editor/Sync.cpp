@@ -453,11 +453,9 @@ void SonvexAudioProcessorEditor::syncHeader()
 void SonvexAudioProcessorEditor::repaintMainArea()
 {
     // Right of the sidebar and below the header, in pixels.
-    const float s = scaleFactor();
-    const auto area = juce::Rectangle<int>::leftTopRightBottom ((int) std::floor (296.0f * s),
-                                                                (int) std::floor (56.0f * s),
-                                                                (int) std::ceil ((float) DESIGN_WIDTH * s),
-                                                                (int) std::ceil ((float) DESIGN_HEIGHT * s))
+    const auto area = juce::Rectangle<float>::leftTopRightBottom (296.0f, 56.0f, (float) DESIGN_WIDTH, (float) DESIGN_HEIGHT)
+                          .transformedBy (designTransform())
+                          .getSmallestIntegerContainer()
                           .getIntersection (getLocalBounds());
     if (! area.isEmpty())
         repaint (area);
