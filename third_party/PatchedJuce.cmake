@@ -17,6 +17,10 @@ function(melvaro_copy_and_patch_modules source dest patches)
     endif()
     file(REMOVE_RECURSE "${dest}")
     file(COPY "${source}/" DESTINATION "${dest}")
+    # The copy keeps the installed files' dates: without a fresh date, a file going back to Debian's
+    # text when a patch is dropped would look older than the objects built from the patched one.
+    file(GLOB_RECURSE copied_files "${dest}/*")
+    file(TOUCH_NOCREATE ${copied_files})
     foreach(patch_file IN LISTS patches)
         get_filename_component(patch_name "${patch_file}" NAME)
         execute_process(
@@ -86,4 +90,6 @@ if(NOT melvaro_old_stamp STREQUAL melvaro_juce_stamp)
     file(WRITE "${melvaro_juce_stamp_file}" "${melvaro_juce_stamp}")
 endif()
 
+# A JUCE_DIR cached by an earlier configure would win over PATHS and build on the unpatched modules.
+set(JUCE_DIR "${melvaro_juce_copy}/cmake" CACHE PATH "JUCE's CMake package: the patched copy in the build tree" FORCE)
 find_package(JUCE ${MELVARO_JUCE_VERSION} EXACT CONFIG REQUIRED NO_DEFAULT_PATH PATHS "${melvaro_juce_copy}/cmake")
