@@ -203,3 +203,147 @@ TEST (EditorPainting, SnapshotOfTheFirstRun)
     A::tick (editor);
     gui::writeSnapshot (editor, "editor-first-run");
 }
+
+namespace
+{
+// The window's picture against a reference taken before its painting was last reworked. A
+// reference keeps the mean of each (width / 100)-pixel square, so it stays small and still shows a
+// missing line or a moved shape; the full picture goes into the build tree's snapshots.
+// MELVARO_RECORD_PICTURES=1 writes the references instead.
+struct PictureCase
+{
+    const char* name;
+    int width;
+    bool firstRun;
+    std::function<void (SonvexAudioProcessorEditor&, EngineHarness&)> setUp;
+};
+
+juce::Image blockMeans (const juce::Image& image, int block)
+{
+    juce::Image means (juce::Image::ARGB, image.getWidth() / block, image.getHeight() / block, false);
+    for (int by = 0; by < means.getHeight(); ++by)
+        for (int bx = 0; bx < means.getWidth(); ++bx)
+        {
+            int sum[4] {};
+            for (int y = by * block; y < (by + 1) * block; ++y)
+                for (int x = bx * block; x < (bx + 1) * block; ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    sum[0] += c.getAlpha();
+                    sum[1] += c.getRed();
+                    sum[2] += c.getGreen();
+                    sum[3] += c.getBlue();
+                }
+            auto mean = [&] (int i) { return (juce::uint8) ((sum[i] + block * block / 2) / (block * block)); };
+            means.setPixelAt (bx, by, juce::Colour (mean (1), mean (2), mean (3), mean (0)));
+        }
+    return means;
+}
+
+juce::File referencePicture (const juce::String& name)
+{
+    return juce::File (MELVARO_SOURCE_DIR).getChildFile ("tests/fixtures/pictures/" + name + ".png");
+}
+
+// A chord played through the engine and the readout's animation a few frames on.
+void playChordAndAnimate (SonvexAudioProcessorEditor& e, EngineHarness& harness)
+{
+    harness.processor.injectNoteOn (harness.processor.getPadTriggerNote (2), 0.8f);
+    harness.runBlock();
+    A::tick (e);
+    gui::tick (A::readout (e), 7);
+}
+
+// Four planets on the orbit, one selected and one flashing three frames after it played.
+void orbitWithPlanets (SonvexAudioProcessorEditor& e, EngineHarness& harness)
+{
+    Orbital::Planets planets;
+    for (int i = 0; i < 4; ++i)
+        planets[(size_t) i] = { true, i * 2, i + 1, 0.2f * (float) i, 0.5f + 0.15f * (float) i, 0 };
+    harness.processor.commitPlanets (planets);
+    harness.processor.orbitPosition = 1.37;
+    showOrbitView (e);
+    auto& canvas = A::orbitCanvas (e);
+    gui::tick (canvas);
+    harness.processor.planetHitCounts[1].fetch_add (1);
+    gui::tick (canvas, 3);
+    canvas.selected = 2;
+    canvas.onChange();
+    A::tick (e);
+}
+}   // namespace
+
+TEST (EditorPainting, ThePictureMatchesTheReferences)
+{
+    const bool record = juce::SystemStats::getEnvironmentVariable ("MELVARO_RECORD_PICTURES", {}) == "1";
+    const auto none = [] (SonvexAudioProcessorEditor&, EngineHarness&) {};
+    const auto normal = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) { playChordAndAnimate (e, h); };
+    const auto orbit = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) { orbitWithPlanets (e, h); };
+    const auto emptyFrozenOrbit = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) {
+        h.processor.setOrbitFrozen (true);
+        showOrbitView (e);
+        A::tick (e);
+    };
+    const auto presets = [] (SonvexAudioProcessorEditor& e, EngineHarness&) {
+        gui::click (A::presetButton (e), {});
+        A::tick (e);
+    };
+    const auto chordEditor = [] (SonvexAudioProcessorEditor& e, EngineHarness&) {
+        A::pads (e)[1].onEdit();
+        A::tick (e);
+    };
+    const auto dropOverlay = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) {
+        playChordAndAnimate (e, h);
+        A::setDropHover (e, true);
+    };
+
+    // clang-format off
+    const PictureCase cases[] {
+        { "normal-1000",             1000, false, normal },
+        { "normal-2000",             2000, false, normal },
+        { "orbit-1000",              1000, false, orbit },
+        { "orbit-2000",              2000, false, orbit },
+        { "orbit-empty-frozen-1000", 1000, false, emptyFrozenOrbit },
+        { "presets-1000",            1000, false, presets },
+        { "presets-2000",            2000, false, presets },
+        { "chord-editor-1000",       1000, false, chordEditor },
+        { "chord-editor-2000",       2000, false, chordEditor },
+        { "drop-overlay-1000",       1000, false, dropOverlay },
+        { "drop-overlay-2000",       2000, false, dropOverlay },
+        { "first-run-1000",          1000, true,  none },
+        { "first-run-2000",          2000, true,  none },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        EngineHarness harness;
+        harness.processor.onboardingSeen = ! c.firstRun;
+        SonvexAudioProcessorEditor editor (harness.processor);
+        A::setClock (editor, [] { return 1000u; });
+        editor.setSize (c.width, c.width * 772 / 1000);
+        A::tick (editor);
+        c.setUp (editor, harness);
+
+        const auto picture = gui::writeSnapshot (editor, juce::String ("picture-") + c.name);
+        const auto means = blockMeans (picture, c.width / 100);
+        const auto file = referencePicture (c.name);
+        if (record)
+        {
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (means, out);
+            continue;
+        }
+
+        const auto reference = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_EQ (reference.getBounds(), means.getBounds()) << c.name;
+        int differing = 0;
+        for (int y = 0; y < means.getHeight(); ++y)
+            for (int x = 0; x < means.getWidth(); ++x)
+                if (! gui::closeColours (means.getPixelAt (x, y), reference.getPixelAt (x, y), 2))
+                    ++differing;
+        EXPECT_EQ (differing, 0) << c.name;
+    }
+}
