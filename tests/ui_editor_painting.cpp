@@ -1,5 +1,6 @@
 // The window's own surface: the format badge, the blurred ring cloud, the melody panel and its
-// status line, the drop overlay above the children, and snapshots of the whole window in both views.
+// status line, the drop overlay above the children, snapshots of the whole window in both views
+// against references, frames that repaint only what moves, and a window that cannot be seen.
 #include "support/EditorTestAccess.h"
 #include "support/EngineHarness.h"
 #include "support/GuiTestSupport.h"
@@ -91,7 +92,7 @@ TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
 {
     SonvexAudioProcessorEditor editor (processor());
     gui::render (editor);
-    const auto rings = A::noiseRingsImage (editor);
+    const auto rings = A::noiseRings();
     const auto title = A::titlePath (editor);
     ASSERT_TRUE (rings.isValid());
     EXPECT_EQ (rings.getWidth(), 760);
@@ -112,7 +113,7 @@ TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
 
     editor.setSize (650, 502);
     gui::render (editor);
-    EXPECT_TRUE (A::noiseRingsImage (editor) == rings);   // the same pixels, not a rebuilt image
+    EXPECT_TRUE (A::noiseRings() == rings);   // the same pixels, not a rebuilt image
     EXPECT_TRUE (A::titlePath (editor) == title);
 }
 
@@ -345,5 +346,152 @@ TEST (EditorPainting, ThePictureMatchesTheReferences)
                 if (! gui::closeColours (means.getPixelAt (x, y), reference.getPixelAt (x, y), 2))
                     ++differing;
         EXPECT_EQ (differing, 0) << c.name;
+    }
+}
+
+namespace
+{
+// Collects the areas the window asks to have repainted, as its native window would, and paints
+// only them into a picture that keeps the rest.
+struct AreaPainter : juce::CachedComponentImage
+{
+    explicit AreaPainter (juce::Component& c) : component (c), picture (gui::render (c)) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add (component.getLocalBounds());
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    // Paints what was asked for since the last frame; returns the number of pixels painted.
+    int paintFrame()
+    {
+        areas.consolidate();
+        int pixels = 0;
+        for (const auto& area : areas)
+            pixels += area.getWidth() * area.getHeight();
+        juce::Graphics g (picture);
+        if (g.reduceClipRegion (areas))
+            component.paintEntireComponent (g, true);
+        areas.clear();
+        return pixels;
+    }
+
+    juce::Component& component;
+    juce::Image picture;
+    juce::RectangleList<int> areas;
+};
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! gui::closeColours (a.getPixelAt (x, y), b.getPixelAt (x, y), 1))
+                ++count;
+    return count;
+}
+}   // namespace
+
+// Frame by frame, the readout and the orbit view repaint only what their animation changes; the
+// picture those small repaints leave is the picture of a whole repaint.
+TEST_F (PaintingTest, AnimationFramesRepaintOnlyWhatChangesYetLeaveTheWholePicture)
+{
+    for (const int width : { 1000, 2000 })
+    {
+        EngineHarness h;
+        h.processor.onboardingSeen = true;
+        SonvexAudioProcessorEditor editor (h.processor);
+        editor.setSize (width, width * 772 / 1000);
+        editor.setVisible (true);
+        A::tick (editor);
+        auto* painter = new AreaPainter (editor);
+        editor.setCachedComponentImage (painter);
+
+        // The readout: a chord arrives, its ripple spreads and fades, the rings keep pulsing.
+        h.processor.injectNoteOn (h.processor.getPadTriggerNote (3), 0.8f);
+        h.runBlock();
+        A::tick (editor);
+        painter->paintFrame();
+        const auto& readout = A::readout (editor);
+        const int readoutPixels = (readout.getWidth() * width / 1000) * (readout.getHeight() * width / 1000);
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            gui::tick (A::readout (editor));
+            const int painted = painter->paintFrame();
+            if (frame >= 40)   // the ripple gone: only the rings, blob and glow move
+            {
+                EXPECT_LT (painted, readoutPixels / 2) << width << " frame " << frame;
+            }
+        }
+        EXPECT_EQ (differingPixels (painter->picture, gui::render (editor)), 0) << width;
+
+        // The orbit view: four planets moving, one of them flashing, none of them far from the last frame.
+        Orbital::Planets planets;
+        for (int i = 0; i < 4; ++i)
+            planets[(size_t) i] = { true, i, i + 2, 0.25f * (float) i, 0.9f, 0 };
+        h.processor.commitPlanets (planets);
+        showOrbitView (editor);
+        auto& canvas = A::orbitCanvas (editor);
+        gui::tick (canvas);
+        painter->paintFrame();
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            h.processor.orbitPosition = h.processor.orbitPosition.load() + 0.04;
+            if (frame == 5)
+                h.processor.planetHitCounts[2].fetch_add (1);
+            gui::tick (canvas);
+            const int painted = painter->paintFrame();
+            EXPECT_LT (painted, (canvas.getWidth() * width / 1000) * (canvas.getHeight() * width / 1000) / 4)
+                << width << " frame " << frame;
+        }
+        EXPECT_EQ (differingPixels (painter->picture, gui::render (editor)), 0) << width;
+
+        editor.setCachedComponentImage (nullptr);
+    }
+}
+
+// Hidden, minimised or unmapped, the window paints nothing, not even a chord arriving; shown again,
+// it is painted whole and animates.
+TEST_F (PaintingTest, AWindowThatCannotBeSeenPaintsNothingUntilShownAgain)
+{
+    for (const bool orbit : { false, true })
+    {
+        SonvexAudioProcessorEditor editor (processor());
+        bool showing = true;
+        A::setWindowShowing (editor, [&showing] { return showing; });
+        if (orbit)
+            showOrbitView (editor);
+        A::tick (editor);
+        gui::RepaintCounter repaints (editor);
+        auto animating = [&] {
+            return ((juce::Timer&) A::readout (editor)).isTimerRunning()
+                   || ((juce::Timer&) A::orbitCanvas (editor)).isTimerRunning();
+        };
+        ASSERT_TRUE (animating());
+
+        showing = false;
+        A::tick (editor);
+        holdPad (4);
+        repaints.reset();
+        for (int i = 0; i < 5; ++i)
+            A::tick (editor);
+        EXPECT_EQ (repaints.count(), 0) << orbit;
+        EXPECT_FALSE (animating()) << orbit;
+
+        showing = true;
+        A::tick (editor);
+        EXPECT_GT (repaints.count(), 0) << orbit;
+        EXPECT_TRUE (animating()) << orbit;
+        EXPECT_TRUE (A::readout (editor).hasChord) << orbit;
+        harness.processor.injectNoteOff (harness.processor.getPadTriggerNote (4));
+        harness.runBlock();
     }
 }

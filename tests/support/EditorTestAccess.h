@@ -82,7 +82,8 @@ struct EditorTestAccess
 
     static void setDropHover (E& e, bool hover) { e.dropHover = hover; }
     static juce::String badgeText (E& e) { return e.formatBadgeText(); }
-    static auto& noiseRingsImage (E& e) { return e.noiseRingsImage; }
+    static const juce::Image& noiseRings() { return E::noiseRings(); }
+    static void setWindowShowing (E& e, std::function<bool()> showing) { e.windowShowing = std::move (showing); }
     static auto& titlePath (E& e) { return e.titlePath; }
     static void blurNoiseRings (juce::Image& image) { E::blurNoiseRings (image); }
 };
