@@ -1,4 +1,6 @@
-// The plug-in window's costs on the message thread: the first paint of a window, a steady repaint
+// The plug-in window's costs on the message thread: the first paint of a window (the process's
+// ring cloud built before, as for every window after the first) and the building of that cloud
+// (which the first window's first paint adds), a steady repaint
 // of the whole window with every child, one frame of the readout's and of the orbit view's
 // animation (what their timers ask to repaint, painted with everything beneath and above it), and
 // one tick of the 33 ms sync timer when nothing has changed. Painting goes into an image, as the
@@ -80,6 +82,7 @@ void BM_EditorFirstPaint (benchmark::State& state)
 {
     auto processor = makeProcessor();
     juce::Image image (juce::Image::ARGB, 1000, 772, true);
+    EditorTestAccess::noiseRings();   // built once per process, by the first window
 
     for (auto _ : state)
     {
@@ -88,6 +91,16 @@ void BM_EditorFirstPaint (benchmark::State& state)
 
         const auto start = Clock::now();
         paintWindow (*editor, image);
+        state.SetIterationTime (secondsSince (start));
+    }
+}
+
+void BM_EditorRingCloudBuild (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize (EditorTestAccess::buildNoiseRings());
         state.SetIterationTime (secondsSince (start));
     }
 }
@@ -172,6 +185,7 @@ void BM_EditorIdleTick (benchmark::State& state)
 }   // namespace
 
 BENCHMARK (BM_EditorFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorRingCloudBuild)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorFullRepaint)->Arg (1000)->Arg (2000)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorReadoutFrame)->Arg (1000)->Arg (2000)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorOrbitFrame)->Arg (1000)->Arg (2000)->UseManualTime()->Unit (benchmark::kMillisecond);

@@ -57,8 +57,10 @@ row() {
 scale=1
 click_design() {
     xdotool mousemove "$(awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", content_x + v * s }')" \
-                      "$(awk -v v="$2" -v s="$scale" 'BEGIN { printf "%d", content_y + v * s }')" click 1
+                      "$(awk -v v="$2" -v s="$scale" 'BEGIN { printf "%d", content_y + v * s }')"
     sleep 0.5
+    xdotool click 1
+    sleep 1
 }
 
 # Moves the pointer off the window, so no hover is drawn while measuring.
@@ -70,6 +72,8 @@ park_pointer() {
 step "the Standalone app, past its first-run overlay"
 start_app "$SCREENSHOTS/app.log" "$app"
 wait_for_window "$app_pid" '^Melvaro$'
+xdotool windowmove "$window" 0 0
+sleep 1
 read_geometry "$window"
 # Without a window manager the app draws JUCE's own title bar: the editor sits 4 px in and 30 down.
 frame() { content_x=$((win_x + 4)) content_y=$((win_y + 30)) content_w=$((win_w - 8)) content_h=$((win_h - 34)); }
@@ -77,7 +81,7 @@ frame
 painted 382 566 236 50 || fail "the first-run overlay was never drawn"
 connected() { jack_lsp -c 2> /dev/null | grep -q '^   Melvaro'; }
 poll 30 connected || fail "the app's ALSA output never reached the JACK server"
-click_design 500 591   # START
+click_until_changed started 500 591 299 364 402 82   # START, until the overlay's key chips are gone
 park_pointer
 
 keep_screenshot normal-1000
@@ -120,11 +124,17 @@ row "mapped again (orbit view, planets moving, 1000 x 772)" "$(measure "$app_pid
 
 stop "$app_pid"
 
-step "the reference: jalv.gtk3 with the x42 fil4 window"
-start_app "$SCREENSHOTS/jalv.log" jalv.gtk3 --jack-name fil4-ref --exact-jack-name "http://gareus.org/oss/lv2/fil4#stereo"
-sleep 5
+step "the references: jalv.gtk3 showing the x42 fil4 equaliser's own window, then its generic controls"
+fil4="http://gareus.org/oss/lv2/fil4#stereo"
+start_app "$SCREENSHOTS/jalv.log" jalv.gtk3 --jack-name fil4-ref --exact-jack-name "$fil4"
+sleep 10
 park_pointer
-row "jalv.gtk3 with x42 fil4's window (its UI thread), idle" "$(measure "$app_pid")"
+row "jalv.gtk3 with x42 fil4's own window, idle (its UI thread)" "$(measure "$app_pid")"
+stop "$app_pid"
+start_app "$SCREENSHOTS/jalv-generic.log" jalv.gtk3 --generic-ui --jack-name fil4-ref --exact-jack-name "$fil4"
+sleep 10
+park_pointer
+row "jalv.gtk3 with fil4's generic controls, idle (its UI thread)" "$(measure "$app_pid")"
 
 echo
 echo "Message thread, % of one core, over ${seconds} s each ($(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)):"

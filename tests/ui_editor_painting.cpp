@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using A = EditorTestAccess;
 
 namespace
@@ -58,6 +60,8 @@ TEST (EditorPainting, TheBadgeNamesTheFormatThePlugInRunsIn)
         { juce::AudioProcessor::wrapperType_Undefined, "VST3 \xC2\xB7 AU" },
     };
 
+    // Windows of one size share their surface's image: each format still shows its own badge.
+    std::vector<juce::Image> badges;
     for (const auto& [type, text] : cases)
     {
         const ScopedWrapperType wrapper (type);
@@ -66,8 +70,11 @@ TEST (EditorPainting, TheBadgeNamesTheFormatThePlugInRunsIn)
         SonvexAudioProcessorEditor editor (processor);
 
         EXPECT_EQ (A::badgeText (editor), od::utf8 (text)) << "wrapper type " << (int) type;
-        gui::writeImage (gui::render (editor, 2.0f).getClippedImage ({ 1800, 16, 200, 80 }),
-                         "editor-badge-" + A::badgeText (editor).retainCharacters ("AUVSTLP23"));
+        const auto badge = gui::render (editor, 2.0f).getClippedImage ({ 1800, 16, 200, 80 }).createCopy();
+        gui::writeImage (badge, "editor-badge-" + A::badgeText (editor).retainCharacters ("AUVSTLP23"));
+        for (const auto& other : badges)
+            EXPECT_FALSE (gui::sameImages (badge, other)) << "wrapper type " << (int) type;
+        badges.push_back (badge);
     }
 }
 
@@ -93,7 +100,7 @@ TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
     SonvexAudioProcessorEditor editor (processor());
     gui::render (editor);
     const auto rings = A::noiseRings();
-    const auto title = A::titlePath (editor);
+    const auto title = A::titlePath();
     ASSERT_TRUE (rings.isValid());
     EXPECT_EQ (rings.getWidth(), 760);
 
@@ -114,7 +121,7 @@ TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
     editor.setSize (650, 502);
     gui::render (editor);
     EXPECT_TRUE (A::noiseRings() == rings);   // the same pixels, not a rebuilt image
-    EXPECT_TRUE (A::titlePath (editor) == title);
+    EXPECT_TRUE (A::titlePath() == title);
 }
 
 TEST_F (PaintingTest, TheStatusLineIsGoldWhileAMessageShowsAndPinkOtherwise)

@@ -127,7 +127,8 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
         if (child->isVisible())
             excludeOpaqueInterior (g, *child, child == &readout ? BraskReadout::cornerSize : OrbitCanvas::cornerSize);
 
-    surface.draw (g, *this, orbitView ? 1 : 0, [this] (juce::Graphics& layer) { paintSurface (layer); });
+    surface.draw (g, *this, formatBadgeText().hashCode64() * 2 + (orbitView ? 1 : 0),
+                  [this] (juce::Graphics& layer) { paintSurface (layer); });
     if (orbitView)
         return;
 
@@ -176,16 +177,15 @@ void SonvexAudioProcessorEditor::paintSurface (juce::Graphics& g)
     strokeWobblyRect (g, { 0.5f, 0.5f, 999.0f, 771.0f }, 11, 1.2f, 14.0f, od::ink (0x29), 1.0f);
     paintLogo (g);
 
-    if (titlePath.isEmpty())
-        buildTitlePath();
+    const auto& title = titlePaths();
     g.setColour (od::gold);
-    g.fillPath (titleShadowPath);
+    g.fillPath (title.shadow);
     g.setColour (od::pink);
-    g.fillPath (titlePath);
+    g.fillPath (title.title);
 
     g.setColour (od::headingGrey);
     g.setFont (od::mono (10.5f).withExtraKerningFactor (0.12f));
-    const float makerX = (float) juce::roundToInt (titlePath.getBounds().getRight()) + 16.0f;
+    const float makerX = (float) juce::roundToInt (title.title.getBounds().getRight()) + 16.0f;
     g.drawText ("BY VANTREL", juce::Rectangle<float> (makerX, 20.0f, 160.0f, 16.0f), juce::Justification::centredLeft,
                 true);
 
@@ -302,7 +302,14 @@ void SonvexAudioProcessorEditor::blurNoiseRings (juce::Image& image)
     kernel.applyToImage (image, source, image.getBounds().reduced (kernelSize / 2));
 }
 
-void SonvexAudioProcessorEditor::buildTitlePath()
+const SonvexAudioProcessorEditor::TitlePaths& SonvexAudioProcessorEditor::titlePaths()
+{
+    // Built once per process, like the ring cloud.
+    static const TitlePaths paths = buildTitlePaths();
+    return paths;
+}
+
+SonvexAudioProcessorEditor::TitlePaths SonvexAudioProcessorEditor::buildTitlePaths()
 {
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText (od::display (24.0f).withExtraKerningFactor (0.03f), "MELVARO", 0.0f, 0.0f,
@@ -341,7 +348,7 @@ void SonvexAudioProcessorEditor::buildTitlePath()
         }
     }
 
-    titlePath = bent;
-    titleShadowPath = bent;
-    titleShadowPath.applyTransform (juce::AffineTransform::translation (2.5f, 2.5f));
+    auto shadow = bent;
+    shadow.applyTransform (juce::AffineTransform::translation (2.5f, 2.5f));
+    return { bent, shadow };
 }

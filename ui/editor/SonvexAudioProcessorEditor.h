@@ -114,7 +114,12 @@ private:
     static void excludeOpaqueInterior (juce::Graphics& g, const juce::Component& child, float corner);
     static const juce::Image& noiseRings();
     static juce::Image buildNoiseRingsImage();
-    void buildTitlePath();
+    struct TitlePaths
+    {
+        juce::Path title, shadow;   // the bent title and its offset shadow
+    };
+    static const TitlePaths& titlePaths();
+    static TitlePaths buildTitlePaths();
     static void blurNoiseRings (juce::Image&);
     juce::String formatBadgeText() const;
 
@@ -157,8 +162,7 @@ private:
 
     //==============================================================================================
     bool widthPersistEnabled = false;   // resized() saves the width only once the first size is set
-    CachedLayer surface;                // what paintSurface draws, at the window's size
-    juce::Path titlePath, titleShadowPath;
+    CachedLayer surface { "window surface" };   // what paintSurface draws, at the window's size
 
     SonvexAudioProcessor& processorRef;
 

@@ -98,9 +98,7 @@ void BraskReadout::paint (juce::Graphics& g)
     });
 
     juce::Graphics::ScopedSaveState clipped (g);
-    juce::Path outline;
-    outline.addRoundedRectangle (bounds, cornerSize);
-    g.reduceClipRegion (outline);
+    od::clipToRoundedRectangle (g, bounds, cornerSize);
 
     const juce::Point<float> centre (0.3f * w, 0.5f * h);
     const float size = 0.62f * std::min (w, h);

@@ -45,7 +45,7 @@ private:
     void timerCallback() override;
     juce::Rectangle<int> animatedArea() const;   // what the rings, blob, glow and ripples can cover
 
-    CachedLayer background;
+    CachedLayer background { "readout background" };
     juce::Rectangle<int> lastAnimatedArea;
 
     void paintRings (juce::Graphics& g, juce::Point<float> centre, float size) const;

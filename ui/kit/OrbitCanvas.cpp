@@ -368,9 +368,7 @@ void OrbitCanvas::paint (juce::Graphics& g)
     background.draw (g, *this, key, [this] (juce::Graphics& layer) { paintBackground (layer); });
 
     const juce::Graphics::ScopedSaveState clipped (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (getLocalBounds().toFloat(), cornerSize);
-    g.reduceClipRegion (clip);
+    od::clipToRoundedRectangle (g, getLocalBounds().toFloat(), cornerSize);
 
     // A frame the timer asked for draws the position it repainted for.
     paintBeat = hasFrameBeat ? frameBeat : processor.orbitPosition.load();
@@ -391,9 +389,7 @@ void OrbitCanvas::paintBackground (juce::Graphics& g)
     g.drawRoundedRectangle (bounds.reduced (0.5f), cornerSize, 1.0f);
 
     const juce::Graphics::ScopedSaveState clipped (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (bounds, cornerSize);
-    g.reduceClipRegion (clip);
+    od::clipToRoundedRectangle (g, bounds, cornerSize);
 
     const float glowRadius = 0.9f * ringRadius (Orbital::NUM_RINGS - 1);
     g.setGradientFill (juce::ColourGradient (accent.withAlpha ((juce::uint8) 0x1a), c, accent.withAlpha ((juce::uint8) 0),

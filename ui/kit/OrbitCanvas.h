@@ -64,7 +64,7 @@ private:
     bool animating = true;
     double frameBeat = 0.0;   // the orbit position the timer's last frame repainted for
     bool hasFrameBeat = false;
-    CachedLayer background;   // the gradient, glow, start line, rings and sun
+    CachedLayer background { "orbit background" };   // the gradient, glow, start line, rings and sun
     // What the last paint drew of each planet: its area and its flash.
     std::array<juce::Rectangle<int>, Orbital::NUM_PLANETS> paintedAreas {};
     std::array<float, Orbital::NUM_PLANETS> paintedFlashes {};
