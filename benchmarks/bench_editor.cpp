@@ -66,6 +66,7 @@ struct WindowRig
         editor.setSize (width, width * 772 / 1000);
         editor.setVisible (true);
         EditorTestAccess::tick (editor);
+        image = juce::Image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
         paintWindow (editor, image);   // the first paint builds what later paints reuse
         editor.setCachedComponentImage (recorder);
     }
@@ -74,7 +75,7 @@ struct WindowRig
 
     std::unique_ptr<SonvexAudioProcessor> processor = makeProcessor();
     SonvexAudioProcessorEditor editor { *processor };
-    juce::Image image { juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true };
+    juce::Image image;
     RepaintRecorder* recorder = new RepaintRecorder (editor);
 };
 

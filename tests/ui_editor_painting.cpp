@@ -484,19 +484,24 @@ TEST_F (PaintingTest, AWindowThatCannotBeSeenPaintsNothingUntilShownAgain)
         };
         ASSERT_TRUE (animating());
 
+        // The window asks every tenth tick whether it can be seen.
+        auto tickUntil = [&] (bool animated) {
+            for (int i = 0; i < 10 && animating() != animated; ++i)
+                A::tick (editor);
+            return animating() == animated;
+        };
+
         showing = false;
-        A::tick (editor);
+        ASSERT_TRUE (tickUntil (false)) << orbit;
         holdPad (4);
         repaints.reset();
         for (int i = 0; i < 5; ++i)
             A::tick (editor);
         EXPECT_EQ (repaints.count(), 0) << orbit;
-        EXPECT_FALSE (animating()) << orbit;
 
         showing = true;
-        A::tick (editor);
+        ASSERT_TRUE (tickUntil (true)) << orbit;
         EXPECT_GT (repaints.count(), 0) << orbit;
-        EXPECT_TRUE (animating()) << orbit;
         EXPECT_TRUE (A::readout (editor).hasChord) << orbit;
         harness.processor.injectNoteOff (harness.processor.getPadTriggerNote (4));
         harness.runBlock();

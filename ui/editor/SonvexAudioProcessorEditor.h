@@ -214,6 +214,7 @@ private:
     // Whether the window can be seen, asked on every tick; tests replace it.
     std::function<bool()> windowShowing = [this] { return isWindowOnScreen(); };
     bool animating = true;   // the readout's and the orbit canvas's animations run
+    int ticksUntilVisibilityCheck = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonvexAudioProcessorEditor)
 };

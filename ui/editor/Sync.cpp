@@ -117,7 +117,12 @@ void SonvexAudioProcessorEditor::timerCallback()
 bool SonvexAudioProcessorEditor::syncWindowShowing()
 {
     // Hidden, minimised or unmapped, the window animates nothing and syncs nothing; back on screen
-    // it catches up in this tick and is painted whole.
+    // it catches up in this tick and is painted whole. Asking costs round trips to the X server,
+    // so every tenth tick asks (a third of a second is soon enough).
+    if (--ticksUntilVisibilityCheck > 0)
+        return animating;
+    ticksUntilVisibilityCheck = 10;
+
     const bool showing = windowShowing();
     if (showing != animating)
     {
