@@ -1,10 +1,13 @@
 // The window's own surface: the format badge, the blurred ring cloud, the melody panel and its
-// status line, the drop overlay above the children, and snapshots of the whole window in both views.
+// status line, the drop overlay above the children, snapshots of the whole window in both views
+// against references, frames that repaint only what moves, and a window that cannot be seen.
 #include "support/EditorTestAccess.h"
 #include "support/EngineHarness.h"
 #include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using A = EditorTestAccess;
 
@@ -57,6 +60,8 @@ TEST (EditorPainting, TheBadgeNamesTheFormatThePlugInRunsIn)
         { juce::AudioProcessor::wrapperType_Undefined, "VST3 \xC2\xB7 AU" },
     };
 
+    // Windows of one size share their surface's image: each format still shows its own badge.
+    std::vector<juce::Image> badges;
     for (const auto& [type, text] : cases)
     {
         const ScopedWrapperType wrapper (type);
@@ -65,8 +70,11 @@ TEST (EditorPainting, TheBadgeNamesTheFormatThePlugInRunsIn)
         SonvexAudioProcessorEditor editor (processor);
 
         EXPECT_EQ (A::badgeText (editor), od::utf8 (text)) << "wrapper type " << (int) type;
-        gui::writeImage (gui::render (editor, 2.0f).getClippedImage ({ 1800, 16, 200, 80 }),
-                         "editor-badge-" + A::badgeText (editor).retainCharacters ("AUVSTLP23"));
+        const auto badge = gui::render (editor, 2.0f).getClippedImage ({ 1800, 16, 200, 80 }).createCopy();
+        gui::writeImage (badge, "editor-badge-" + A::badgeText (editor).retainCharacters ("AUVSTLP23"));
+        for (const auto& other : badges)
+            EXPECT_FALSE (gui::sameImages (badge, other)) << "wrapper type " << (int) type;
+        badges.push_back (badge);
     }
 }
 
@@ -91,8 +99,8 @@ TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
 {
     SonvexAudioProcessorEditor editor (processor());
     gui::render (editor);
-    const auto rings = A::noiseRingsImage (editor);
-    const auto title = A::titlePath (editor);
+    const auto rings = A::noiseRings();
+    const auto title = A::titlePath();
     ASSERT_TRUE (rings.isValid());
     EXPECT_EQ (rings.getWidth(), 760);
 
@@ -112,8 +120,8 @@ TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
 
     editor.setSize (650, 502);
     gui::render (editor);
-    EXPECT_TRUE (A::noiseRingsImage (editor) == rings);   // the same pixels, not a rebuilt image
-    EXPECT_TRUE (A::titlePath (editor) == title);
+    EXPECT_TRUE (A::noiseRings() == rings);   // the same pixels, not a rebuilt image
+    EXPECT_TRUE (A::titlePath() == title);
 }
 
 TEST_F (PaintingTest, TheStatusLineIsGoldWhileAMessageShowsAndPinkOtherwise)
@@ -202,4 +210,300 @@ TEST (EditorPainting, SnapshotOfTheFirstRun)
     SonvexAudioProcessorEditor editor (processor);
     A::tick (editor);
     gui::writeSnapshot (editor, "editor-first-run");
+}
+
+namespace
+{
+// The window's picture against a reference taken before its painting was last reworked. A
+// reference keeps the mean of each (width / 100)-pixel square, so it stays small and still shows a
+// missing line or a moved shape; the full picture goes into the build tree's snapshots.
+// MELVARO_RECORD_PICTURES=1 writes the references instead.
+struct PictureCase
+{
+    const char* name;
+    int width;
+    bool firstRun;
+    std::function<void (SonvexAudioProcessorEditor&, EngineHarness&)> setUp;
+};
+
+juce::Image blockMeans (const juce::Image& image, int block)
+{
+    juce::Image means (juce::Image::ARGB, image.getWidth() / block, image.getHeight() / block, false);
+    for (int by = 0; by < means.getHeight(); ++by)
+        for (int bx = 0; bx < means.getWidth(); ++bx)
+        {
+            int sum[4] {};
+            for (int y = by * block; y < (by + 1) * block; ++y)
+                for (int x = bx * block; x < (bx + 1) * block; ++x)
+                {
+                    const auto c = image.getPixelAt (x, y);
+                    sum[0] += c.getAlpha();
+                    sum[1] += c.getRed();
+                    sum[2] += c.getGreen();
+                    sum[3] += c.getBlue();
+                }
+            auto mean = [&] (int i) { return (juce::uint8) ((sum[i] + block * block / 2) / (block * block)); };
+            means.setPixelAt (bx, by, juce::Colour (mean (1), mean (2), mean (3), mean (0)));
+        }
+    return means;
+}
+
+juce::File referencePicture (const juce::String& name)
+{
+    return juce::File (MELVARO_SOURCE_DIR).getChildFile ("tests/fixtures/pictures/" + name + ".png");
+}
+
+// A chord played through the engine and the readout's animation a few frames on.
+void playChordAndAnimate (SonvexAudioProcessorEditor& e, EngineHarness& harness)
+{
+    harness.processor.injectNoteOn (harness.processor.getPadTriggerNote (2), 0.8f);
+    harness.runBlock();
+    A::tick (e);
+    gui::tick (A::readout (e), 7);
+}
+
+// Four planets on the orbit, one selected and one flashing three frames after it played.
+void orbitWithPlanets (SonvexAudioProcessorEditor& e, EngineHarness& harness)
+{
+    Orbital::Planets planets;
+    for (int i = 0; i < 4; ++i)
+        planets[(size_t) i] = { true, i * 2, i + 1, 0.2f * (float) i, 0.5f + 0.15f * (float) i, 0 };
+    harness.processor.commitPlanets (planets);
+    harness.processor.orbitPosition = 1.37;
+    showOrbitView (e);
+    auto& canvas = A::orbitCanvas (e);
+    gui::tick (canvas);
+    harness.processor.planetHitCounts[1].fetch_add (1);
+    gui::tick (canvas, 3);
+    canvas.selected = 2;
+    canvas.onChange();
+    A::tick (e);
+}
+}   // namespace
+
+TEST (EditorPainting, ThePictureMatchesTheReferences)
+{
+    const bool record = juce::SystemStats::getEnvironmentVariable ("MELVARO_RECORD_PICTURES", {}) == "1";
+    const auto none = [] (SonvexAudioProcessorEditor&, EngineHarness&) {};
+    const auto normal = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) { playChordAndAnimate (e, h); };
+    const auto orbit = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) { orbitWithPlanets (e, h); };
+    const auto emptyFrozenOrbit = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) {
+        h.processor.setOrbitFrozen (true);
+        showOrbitView (e);
+        A::tick (e);
+    };
+    const auto presets = [] (SonvexAudioProcessorEditor& e, EngineHarness&) {
+        gui::click (A::presetButton (e), {});
+        A::tick (e);
+    };
+    const auto chordEditor = [] (SonvexAudioProcessorEditor& e, EngineHarness&) {
+        A::pads (e)[1].onEdit();
+        A::tick (e);
+    };
+    const auto dropOverlay = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) {
+        playChordAndAnimate (e, h);
+        A::setDropHover (e, true);
+    };
+
+    // clang-format off
+    const PictureCase cases[] {
+        { "normal-1000",             1000, false, normal },
+        { "normal-2000",             2000, false, normal },
+        { "orbit-1000",              1000, false, orbit },
+        { "orbit-2000",              2000, false, orbit },
+        { "orbit-empty-frozen-1000", 1000, false, emptyFrozenOrbit },
+        { "presets-1000",            1000, false, presets },
+        { "presets-2000",            2000, false, presets },
+        { "chord-editor-1000",       1000, false, chordEditor },
+        { "chord-editor-2000",       2000, false, chordEditor },
+        { "drop-overlay-1000",       1000, false, dropOverlay },
+        { "drop-overlay-2000",       2000, false, dropOverlay },
+        { "first-run-1000",          1000, true,  none },
+        { "first-run-2000",          2000, true,  none },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        EngineHarness harness;
+        harness.processor.onboardingSeen = ! c.firstRun;
+        SonvexAudioProcessorEditor editor (harness.processor);
+        A::setClock (editor, [] { return 1000u; });
+        editor.setSize (c.width, c.width * 772 / 1000);
+        A::tick (editor);
+        c.setUp (editor, harness);
+
+        const auto picture = gui::writeSnapshot (editor, juce::String ("picture-") + c.name);
+        const auto means = blockMeans (picture, c.width / 100);
+        const auto file = referencePicture (c.name);
+        if (record)
+        {
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (means, out);
+            continue;
+        }
+
+        const auto reference = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_EQ (reference.getBounds(), means.getBounds()) << c.name;
+        int differing = 0;
+        for (int y = 0; y < means.getHeight(); ++y)
+            for (int x = 0; x < means.getWidth(); ++x)
+                if (! gui::closeColours (means.getPixelAt (x, y), reference.getPixelAt (x, y), 2))
+                    ++differing;
+        EXPECT_EQ (differing, 0) << c.name;
+    }
+}
+
+namespace
+{
+// Collects the areas the window asks to have repainted, as its native window would, and paints
+// only them into a picture that keeps the rest.
+struct AreaPainter : juce::CachedComponentImage
+{
+    explicit AreaPainter (juce::Component& c) : component (c), picture (gui::render (c)) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add (component.getLocalBounds());
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    // Paints what was asked for since the last frame; returns the number of pixels painted.
+    int paintFrame()
+    {
+        areas.consolidate();
+        int pixels = 0;
+        for (const auto& area : areas)
+            pixels += area.getWidth() * area.getHeight();
+        juce::Graphics g (picture);
+        if (g.reduceClipRegion (areas))
+            component.paintEntireComponent (g, true);
+        areas.clear();
+        return pixels;
+    }
+
+    juce::Component& component;
+    juce::Image picture;
+    juce::RectangleList<int> areas;
+};
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! gui::closeColours (a.getPixelAt (x, y), b.getPixelAt (x, y), 1))
+                ++count;
+    return count;
+}
+}   // namespace
+
+// Frame by frame, the readout and the orbit view repaint only what their animation changes; the
+// picture those small repaints leave is the picture of a whole repaint.
+TEST_F (PaintingTest, AnimationFramesRepaintOnlyWhatChangesYetLeaveTheWholePicture)
+{
+    for (const int width : { 1000, 2000 })
+    {
+        EngineHarness h;
+        h.processor.onboardingSeen = true;
+        SonvexAudioProcessorEditor editor (h.processor);
+        editor.setSize (width, width * 772 / 1000);
+        editor.setVisible (true);
+        A::tick (editor);
+        auto* painter = new AreaPainter (editor);
+        editor.setCachedComponentImage (painter);
+
+        // The readout: a chord arrives, its ripple spreads and fades, the rings keep pulsing.
+        h.processor.injectNoteOn (h.processor.getPadTriggerNote (3), 0.8f);
+        h.runBlock();
+        A::tick (editor);
+        painter->paintFrame();
+        const auto& readout = A::readout (editor);
+        const int readoutPixels = (readout.getWidth() * width / 1000) * (readout.getHeight() * width / 1000);
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            gui::tick (A::readout (editor));
+            const int painted = painter->paintFrame();
+            if (frame >= 40)   // the ripple gone: only the rings, blob and glow move
+            {
+                EXPECT_LT (painted, readoutPixels / 2) << width << " frame " << frame;
+            }
+        }
+        EXPECT_EQ (differingPixels (painter->picture, gui::render (editor)), 0) << width;
+
+        // The orbit view: four planets moving, one of them flashing, none of them far from the last frame.
+        Orbital::Planets planets;
+        for (int i = 0; i < 4; ++i)
+            planets[(size_t) i] = { true, i, i + 2, 0.25f * (float) i, 0.9f, 0 };
+        h.processor.commitPlanets (planets);
+        showOrbitView (editor);
+        auto& canvas = A::orbitCanvas (editor);
+        gui::tick (canvas);
+        painter->paintFrame();
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            h.processor.orbitPosition = h.processor.orbitPosition.load() + 0.04;
+            if (frame == 5)
+                h.processor.planetHitCounts[2].fetch_add (1);
+            gui::tick (canvas);
+            const int painted = painter->paintFrame();
+            EXPECT_LT (painted, (canvas.getWidth() * width / 1000) * (canvas.getHeight() * width / 1000) / 4)
+                << width << " frame " << frame;
+        }
+        EXPECT_EQ (differingPixels (painter->picture, gui::render (editor)), 0) << width;
+
+        editor.setCachedComponentImage (nullptr);
+    }
+}
+
+// Hidden, minimised or unmapped, the window paints nothing, not even a chord arriving; shown again,
+// it is painted whole and animates.
+TEST_F (PaintingTest, AWindowThatCannotBeSeenPaintsNothingUntilShownAgain)
+{
+    for (const bool orbit : { false, true })
+    {
+        SonvexAudioProcessorEditor editor (processor());
+        bool showing = true;
+        A::setWindowShowing (editor, [&showing] { return showing; });
+        if (orbit)
+            showOrbitView (editor);
+        A::tick (editor);
+        gui::RepaintCounter repaints (editor);
+        auto animating = [&] {
+            return ((juce::Timer&) A::readout (editor)).isTimerRunning()
+                   || ((juce::Timer&) A::orbitCanvas (editor)).isTimerRunning();
+        };
+        ASSERT_TRUE (animating());
+
+        // The window asks every tenth tick whether it can be seen.
+        auto tickUntil = [&] (bool animated) {
+            for (int i = 0; i < 10 && animating() != animated; ++i)
+                A::tick (editor);
+            return animating() == animated;
+        };
+
+        showing = false;
+        ASSERT_TRUE (tickUntil (false)) << orbit;
+        holdPad (4);
+        repaints.reset();
+        for (int i = 0; i < 5; ++i)
+            A::tick (editor);
+        EXPECT_EQ (repaints.count(), 0) << orbit;
+
+        showing = true;
+        ASSERT_TRUE (tickUntil (true)) << orbit;
+        EXPECT_GT (repaints.count(), 0) << orbit;
+        EXPECT_TRUE (A::readout (editor).hasChord) << orbit;
+        harness.processor.injectNoteOff (harness.processor.getPadTriggerNote (4));
+        harness.runBlock();
+    }
 }

@@ -84,7 +84,9 @@ struct EditorTestAccess
 
     static void setDropHover (E& e, bool hover) { e.dropHover = hover; }
     static juce::String badgeText (E& e) { return e.formatBadgeText(); }
-    static auto& noiseRingsImage (E& e) { return e.noiseRingsImage; }
-    static auto& titlePath (E& e) { return e.titlePath; }
+    static const juce::Image& noiseRings() { return E::noiseRings(); }
+    static juce::Image buildNoiseRings() { return E::buildNoiseRingsImage(); }
+    static void setWindowShowing (E& e, std::function<bool()> showing) { e.windowShowing = std::move (showing); }
+    static const juce::Path& titlePath() { return E::titlePaths().title; }
     static void blurNoiseRings (juce::Image& image) { E::blurNoiseRings (image); }
 };

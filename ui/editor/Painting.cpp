@@ -122,32 +122,71 @@ void paintMelodyPanelBody (juce::Graphics& g)
 
 void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // The readout and the orbit canvas paint every pixel inside their rounded corners themselves.
+    for (juce::Component* child : { static_cast<juce::Component*> (&readout), static_cast<juce::Component*> (&orbitCanvas) })
+        if (child->isVisible())
+            excludeOpaqueInterior (g, *child, child == &readout ? BraskReadout::cornerSize : OrbitCanvas::cornerSize);
+
+    surface.draw (g, *this, formatBadgeText().hashCode64() * 2 + (orbitView ? 1 : 0),
+                  [this] (juce::Graphics& layer) { paintSurface (layer); });
+    if (orbitView)
+        return;
+
+    g.addTransform (juce::AffineTransform::scale (scaleFactor()));
+    g.setColour (juce::Colour (0xff9a8b96));
+    g.setFont (od::mono (10.0f).withExtraKerningFactor (0.18f));
+    const auto melody = readSwitchParam (ParamIDs::snapOn) ? "locked to " + keyAndScaleName() : juce::String ("free play");
+    g.drawText ("MELODY: " + melody, juce::Rectangle<float> (325.0f, 477.0f, 400.0f, 14.0f),
+                juce::Justification::centredLeft, true);
+
+    // One reading of the clock for both the text and its colour.
+    const bool showing = statusShowing();
+    g.setColour (showing ? od::gold : od::pink);
+    g.setFont (od::mono (9.0f).withExtraKerningFactor (0.1f));
+    g.drawText (showing ? statusText : readoutHeaderText(), juce::Rectangle<float> (571.0f, 477.0f, 400.0f, 14.0f),
+                juce::Justification::centredRight, true);
+}
+
+void SonvexAudioProcessorEditor::excludeOpaqueInterior (juce::Graphics& g, const juce::Component& child, float corner)
+{
+    // The child's rounded rectangle in this window's pixels, as two rectangles that miss the
+    // corners, each a pixel inside the antialiased edge and rounded inwards to whole pixels.
+    const auto transform = child.getTransform();
+    const auto bounds = child.getBounds().toFloat().transformedBy (transform);
+    const float inset = corner * std::sqrt (std::abs (transform.getDeterminant())) + 1.0f;
+    for (const auto& area : { bounds.reduced (inset, 1.0f), bounds.reduced (1.0f, inset) })
+        g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
+                                                                       (int) std::floor (area.getRight()),
+                                                                       (int) std::floor (area.getBottom())));
+}
+
+// Everything beneath the children that changes only with the size and the view: built into the
+// surface layer.
+void SonvexAudioProcessorEditor::paintSurface (juce::Graphics& g)
+{
     g.fillAll (background);
     g.addTransform (designTransform());
     g.reduceClipRegion (0, 0, DESIGN_WIDTH, DESIGN_HEIGHT);   // the ring cloud reaches past the design's edge
 
     paintBackground (g);
 
-    if (noiseRingsImage.isNull())
-        buildNoiseRingsImage();
+    const auto& rings = noiseRings();
     g.setOpacity (ringsOpacity);
-    g.drawImageAt (noiseRingsImage, (int) ringsCentreX - noiseRingsImage.getWidth() / 2,
-                   (int) ringsCentreY - noiseRingsImage.getHeight() / 2);
+    g.drawImageAt (rings, (int) ringsCentreX - rings.getWidth() / 2, (int) ringsCentreY - rings.getHeight() / 2);
     g.setOpacity (1.0f);
 
     strokeWobblyRect (g, { 0.5f, 0.5f, 999.0f, 771.0f }, 11, 1.2f, 14.0f, od::ink (0x29), 1.0f);
     paintLogo (g);
 
-    if (titlePath.isEmpty())
-        buildTitlePath();
+    const auto& title = titlePaths();
     g.setColour (od::gold);
-    g.fillPath (titleShadowPath);
+    g.fillPath (title.shadow);
     g.setColour (od::pink);
-    g.fillPath (titlePath);
+    g.fillPath (title.title);
 
     g.setColour (od::headingGrey);
     g.setFont (od::mono (10.5f).withExtraKerningFactor (0.12f));
-    const float makerX = (float) juce::roundToInt (titlePath.getBounds().getRight()) + 16.0f;
+    const float makerX = (float) juce::roundToInt (title.title.getBounds().getRight()) + 16.0f;
     g.drawText ("BY VANTREL", juce::Rectangle<float> (makerX, 20.0f, 160.0f, 16.0f), juce::Justification::centredLeft,
                 true);
 
@@ -170,19 +209,6 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
                 juce::Justification::centredRight, true);
 
     paintMelodyPanelBody (g);
-
-    g.setColour (juce::Colour (0xff9a8b96));
-    g.setFont (od::mono (10.0f).withExtraKerningFactor (0.18f));
-    const auto melody = readSwitchParam (ParamIDs::snapOn) ? "locked to " + keyAndScaleName() : juce::String ("free play");
-    g.drawText ("MELODY: " + melody, juce::Rectangle<float> (325.0f, 477.0f, 400.0f, 14.0f),
-                juce::Justification::centredLeft, true);
-
-    // One reading of the clock for both the text and its colour.
-    const bool showing = statusShowing();
-    g.setColour (showing ? od::gold : od::pink);
-    g.setFont (od::mono (9.0f).withExtraKerningFactor (0.1f));
-    g.drawText (showing ? statusText : readoutHeaderText(), juce::Rectangle<float> (571.0f, 477.0f, 400.0f, 14.0f),
-                juce::Justification::centredRight, true);
 }
 
 void SonvexAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
@@ -219,7 +245,14 @@ juce::String SonvexAudioProcessorEditor::formatBadgeText() const
     return od::utf8 (otherWrapperBadge);
 }
 
-void SonvexAudioProcessorEditor::buildNoiseRingsImage()
+const juce::Image& SonvexAudioProcessorEditor::noiseRings()
+{
+    // Built by the first window's first paint and shared by every later window of the process.
+    static const juce::Image image = buildNoiseRingsImage();
+    return image;
+}
+
+juce::Image SonvexAudioProcessorEditor::buildNoiseRingsImage()
 {
     juce::Image image (juce::Image::ARGB, ringsImageSize, ringsImageSize, true);
     {
@@ -253,7 +286,7 @@ void SonvexAudioProcessorEditor::buildNoiseRingsImage()
     }
 
     blurNoiseRings (image);
-    noiseRingsImage = image;
+    return image;
 }
 
 void SonvexAudioProcessorEditor::blurNoiseRings (juce::Image& image)
@@ -270,7 +303,14 @@ void SonvexAudioProcessorEditor::blurNoiseRings (juce::Image& image)
     kernel.applyToImage (image, source, image.getBounds().reduced (kernelSize / 2));
 }
 
-void SonvexAudioProcessorEditor::buildTitlePath()
+const SonvexAudioProcessorEditor::TitlePaths& SonvexAudioProcessorEditor::titlePaths()
+{
+    // Built once per process, like the ring cloud.
+    static const TitlePaths paths = buildTitlePaths();
+    return paths;
+}
+
+SonvexAudioProcessorEditor::TitlePaths SonvexAudioProcessorEditor::buildTitlePaths()
 {
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText (od::display (24.0f).withExtraKerningFactor (0.03f), "MELVARO", 0.0f, 0.0f,
@@ -309,7 +349,7 @@ void SonvexAudioProcessorEditor::buildTitlePath()
         }
     }
 
-    titlePath = bent;
-    titleShadowPath = bent;
-    titleShadowPath.applyTransform (juce::AffineTransform::translation (2.5f, 2.5f));
+    auto shadow = bent;
+    shadow.applyTransform (juce::AffineTransform::translation (2.5f, 2.5f));
+    return { bent, shadow };
 }

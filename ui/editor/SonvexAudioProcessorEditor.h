@@ -4,7 +4,7 @@
 //   Construction.cpp   the children in z-order, the window size, the scale transform, the destructor
 //   Layout.cpp         where every child sits in the 1000 x 772 design space; the saved width
 //   Sync.cpp           the 33 ms timer that mirrors the engine into the widgets; the status line
-//   Painting.cpp       the window's own surface and the drop overlay
+//   Painting.cpp       the window's own surface (a cached layer) and the drop overlay
 //   Callbacks.cpp      the write patterns and the controls' callbacks, pads, mode tabs, take chip
 //   Files.cpp          MIDI files dropped in and dragged out
 //   OrbitControls.cpp  the orbit view's controls
@@ -15,6 +15,7 @@
 // setSlots, commitPlanets, the inject calls, its atomic switches).
 #include "engine/SonvexAudioProcessor.h"
 #include "ui/kit/BraskReadout.h"
+#include "ui/kit/CachedLayer.h"
 #include "ui/kit/ChordEditorModal.h"
 #include "ui/kit/DragMidiChip.h"
 #include "ui/kit/MelodyKeyboard.h"
@@ -111,6 +112,8 @@ private:
 
     // Sync timer (Sync.cpp): one named compare-then-set step per concern
     void timerCallback() override;
+    bool syncWindowShowing();
+    bool isWindowOnScreen() const;
     void syncSidebarChips();
     void syncSteppersAndKnobs();
     void syncCards();
@@ -134,8 +137,16 @@ private:
     juce::String keyAndScaleName() const;   // "Db Major": the key spelled for the scale, the scale's short name
 
     // Painting (Painting.cpp)
-    void buildNoiseRingsImage();
-    void buildTitlePath();
+    void paintSurface (juce::Graphics& g);
+    static void excludeOpaqueInterior (juce::Graphics& g, const juce::Component& child, float corner);
+    static const juce::Image& noiseRings();
+    static juce::Image buildNoiseRingsImage();
+    struct TitlePaths
+    {
+        juce::Path title, shadow;   // the bent title and its offset shadow
+    };
+    static const TitlePaths& titlePaths();
+    static TitlePaths buildTitlePaths();
     static void blurNoiseRings (juce::Image&);
     juce::String formatBadgeText() const;
 
@@ -181,8 +192,7 @@ private:
 
     //==============================================================================================
     bool widthPersistEnabled = false;   // resized() saves the width only once the first size is set
-    juce::Image noiseRingsImage;        // built by the first paint
-    juce::Path titlePath, titleShadowPath;
+    CachedLayer surface { "window surface" };   // what paintSurface draws, at the window's size
 
     SonvexAudioProcessor& processorRef;
 
@@ -254,6 +264,10 @@ private:
 
     // The millisecond counter the status line runs on; tests replace it.
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
+    // Whether the window can be seen, asked on every tick; tests replace it.
+    std::function<bool()> windowShowing = [this] { return isWindowOnScreen(); };
+    bool animating = true;   // the readout's and the orbit canvas's animations run
+    int ticksUntilVisibilityCheck = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonvexAudioProcessorEditor)
 };

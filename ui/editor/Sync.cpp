@@ -1,7 +1,10 @@
 // The 33 ms sync timer: it mirrors the parameters and what the audio thread publishes into the
 // widgets, one named step per concern. Every write compares first and repaints only the widget
-// that changed, so an idle window repaints nothing. Also the status line the callbacks write to.
+// that changed, so an idle window repaints nothing, and a window that cannot be seen is left alone.
+// Also the status line the callbacks write to.
 #include "SonvexAudioProcessorEditor.h"
+
+#include "ui/platform/WindowVisibility.h"
 
 #include "harmony/Presets.h"
 
@@ -86,6 +89,9 @@ const juce::String noChordText = od::utf8 ("\xE2\x80\x94");   // "—"
 
 void SonvexAudioProcessorEditor::timerCallback()
 {
+    if (! syncWindowShowing())
+        return;
+
     syncSidebarChips();
     syncSteppersAndKnobs();
     syncCards();
@@ -106,6 +112,36 @@ void SonvexAudioProcessorEditor::timerCallback()
 
     expireStatus();
     syncHeader();
+}
+
+bool SonvexAudioProcessorEditor::syncWindowShowing()
+{
+    // Hidden, minimised or unmapped, the window animates nothing and syncs nothing; back on screen
+    // it catches up in this tick and is painted whole. Asking costs round trips to the X server,
+    // so every tenth tick asks (a third of a second is soon enough).
+    if (--ticksUntilVisibilityCheck > 0)
+        return animating;
+    ticksUntilVisibilityCheck = 10;
+
+    const bool showing = windowShowing();
+    if (showing != animating)
+    {
+        animating = showing;
+        readout.setAnimating (showing);
+        orbitCanvas.setAnimating (showing);
+        if (showing)
+            repaint();
+    }
+    return showing;
+}
+
+bool SonvexAudioProcessorEditor::isWindowOnScreen() const
+{
+    // Without a native window (not yet placed in a host's, or in a test) nothing is painted anyway.
+    auto* peer = getPeer();
+    if (peer == nullptr)
+        return true;
+    return isShowing() && platform::isNativeWindowViewable (*peer);
 }
 
 void SonvexAudioProcessorEditor::syncSidebarChips()

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr float cornerSize = 16.0f;
 const juce::Colour labelGrey { 0xff9a8b96 };
 
 // The laid-out width of a text, rounded up to a whole pixel (0 for an empty text).
@@ -49,7 +48,36 @@ void BraskReadout::timerCallback()
     ripples.erase (std::remove_if (ripples.begin(), ripples.end(), [] (const Ripple& r) { return r.alpha < 0.03f; }),
                    ripples.end());
 
-    repaint();
+    // What the last frame drew and what this one will: the rest of the readout stays as it is.
+    const auto area = animatedArea();
+    repaint (area.getUnion (lastAnimatedArea));
+    lastAnimatedArea = area;
+}
+
+void BraskReadout::setAnimating (bool shouldAnimate)
+{
+    if (shouldAnimate == isTimerRunning())
+        return;
+    if (shouldAnimate)
+        startTimer (33);
+    else
+        stopTimer();
+}
+
+juce::Rectangle<int> BraskReadout::animatedArea() const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const juce::Point<float> centre (0.3f * w, 0.5f * h);
+    const float size = 0.62f * std::min (w, h);
+
+    // The outer ring swings by up to 10 (0.4 + energy) around its radius; the blob reaches its base
+    // radius; the glow 0.6 size; each stroke adds half its width, antialiasing a pixel more.
+    float reach = std::max ({ size + 10.0f * (0.4f + energy), (0.3f * energy + 0.42f) * size, 0.6f * size });
+    for (const auto& ripple : ripples)
+        reach = std::max (reach, ripple.radius);
+
+    return circle (centre, reach + 3.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
 void BraskReadout::paint (juce::Graphics& g)
@@ -61,16 +89,16 @@ void BraskReadout::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
     const juce::Rectangle<float> bounds (w, h);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff12131f), 0.5f * w, 1.2f * h,
-                                             juce::Colour (0xff0a0b11), 0.5f * w, 0.0f, true));
-    g.fillRoundedRectangle (bounds, cornerSize);
-    g.setColour (od::ink (0x0f));
-    g.drawRoundedRectangle (od::innerBounds (*this), cornerSize, 1.0f);
+    background.draw (g, *this, 0, [this, w, h, bounds] (juce::Graphics& layer) {
+        layer.setGradientFill (juce::ColourGradient (juce::Colour (0xff12131f), 0.5f * w, 1.2f * h,
+                                                     juce::Colour (0xff0a0b11), 0.5f * w, 0.0f, true));
+        layer.fillRoundedRectangle (bounds, cornerSize);
+        layer.setColour (od::ink (0x0f));
+        layer.drawRoundedRectangle (od::innerBounds (*this), cornerSize, 1.0f);
+    });
 
     juce::Graphics::ScopedSaveState clipped (g);
-    juce::Path outline;
-    outline.addRoundedRectangle (bounds, cornerSize);
-    g.reduceClipRegion (outline);
+    od::clipToRoundedRectangle (g, bounds, cornerSize);
 
     const juce::Point<float> centre (0.3f * w, 0.5f * h);
     const float size = 0.62f * std::min (w, h);

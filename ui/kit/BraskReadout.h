@@ -1,13 +1,14 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "Theme.h"
 
 #include <vector>
 
 // The large chord display: the chord's name, a subtitle, its notes as chips and the key and scale,
-// over pulsing rings, a wobbling blob and expanding ripples. Its own 33 ms timer animates it from
-// construction to destruction, visible or not. The owner writes the fields, appends a ripple and
-// raises the energy for each new chord, and repaints.
+// over pulsing rings, a wobbling blob and expanding ripples. Its own 33 ms timer animates it, and
+// repaints only the area the animation covers, while the owner lets it (its window on screen). The
+// owner writes the fields, appends a ripple and raises the energy for each new chord, and repaints.
 class BraskReadout : public juce::Component,
                      private juce::Timer
 {
@@ -24,6 +25,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Runs or stops the animation's timer; it runs from construction on.
+    void setAnimating (bool shouldAnimate);
+
+    // The rounded corners' radius: inside them the readout paints every pixel opaque.
+    static constexpr float cornerSize = 16.0f;
+
     juce::String chordName;
     juce::String subtitle { "press a pad" };   // drawn after the chord name
     juce::String keyScale;
@@ -36,6 +43,10 @@ public:
 
 private:
     void timerCallback() override;
+    juce::Rectangle<int> animatedArea() const;   // what the rings, blob, glow and ripples can cover
+
+    CachedLayer background { "readout background" };
+    juce::Rectangle<int> lastAnimatedArea;
 
     void paintRings (juce::Graphics& g, juce::Point<float> centre, float size) const;
     void paintBlob (juce::Graphics& g, juce::Point<float> centre, float size) const;

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr float CORNER = 14.0f;
 constexpr float INNER_RING_RADIUS = 44.0f;
 constexpr float OUTER_RING_MARGIN = 22.0f;   // from the outer ring to the shorter side
 constexpr float HIT_RADIUS = 22.0f;          // a planet is hit strictly closer than this
@@ -78,9 +77,14 @@ double OrbitCanvas::orbitBeat() const
 
 juce::Point<float> OrbitCanvas::planetCentre (const Orbital::Planet& planet) const
 {
+    return planetCentreAt (planet, orbitBeat());
+}
+
+juce::Point<float> OrbitCanvas::planetCentreAt (const Orbital::Planet& planet, double beat) const
+{
     // Drawn where the audio thread plays it: a restored ring or phase out of range is clamped alike.
     const int ring = Orbital::clampRing (planet.ring);
-    const double turns = fraction (Orbital::phaseFraction (planet.phase) + orbitBeat() / Orbital::PERIODS_BEATS[ring]);
+    const double turns = fraction (Orbital::phaseFraction (planet.phase) + beat / Orbital::PERIODS_BEATS[ring]);
     const auto angle = (float) (TWO_PI * turns);
     const auto c = centre();
     return { c.x + std::cos (angle) * ringRadius (ring), c.y + std::sin (angle) * ringRadius (ring) };
@@ -274,14 +278,47 @@ void OrbitCanvas::mouseDoubleClick (const juce::MouseEvent& e)
 }
 
 //==================================================================================================
-// Timer: runs only while the canvas is visible
+// Timer: runs only while the canvas is visible and its owner lets it
 
 void OrbitCanvas::visibilityChanged()
 {
-    if (isVisible())
-        startTimer (TIMER_MS);
-    else
+    updateTimer();
+}
+
+void OrbitCanvas::setAnimating (bool shouldAnimate)
+{
+    animating = shouldAnimate;
+    updateTimer();
+}
+
+void OrbitCanvas::updateTimer()
+{
+    if (! isVisible() || ! animating)
         stopTimer();
+    else if (! isTimerRunning())
+        startTimer (TIMER_MS);
+}
+
+float OrbitCanvas::drawnFlash (size_t index) const
+{
+    return flash[index] > 0.02f ? flash[index] : 0.0f;
+}
+
+juce::Rectangle<int> OrbitCanvas::planetArea (size_t index, double beat) const
+{
+    const auto& planet = planets[index];
+    if (! planet.active)
+        return {};
+
+    // The flash, the hover halo, the selection ring and the number's box, antialiasing included.
+    const int i = (int) index;
+    const float radius = planetRadius (planet);
+    float reach = std::max (radius + 8.0f * drawnFlash (index), 10.0f);
+    if (hovered == i && selected != i)
+        reach = std::max (reach, 22.0f);
+    if (selected == i)
+        reach = std::max (reach, radius + 4.2f);
+    return circle (planetCentreAt (planet, beat), reach + 2.0f).getSmallestIntegerContainer();
 }
 
 void OrbitCanvas::timerCallback()
@@ -307,10 +344,28 @@ void OrbitCanvas::timerCallback()
         notifyChange();
     }
 
+    const int hoveredBefore = hovered;
     if (isMouseOver (false))
         hovered = planetAt (getMouseXYRelative().toFloat());
 
-    repaint();
+    frameBeat = processor.orbitPosition.load();
+    hasFrameBeat = true;
+    if (hovered != hoveredBefore)
+    {
+        repaint();
+        return;
+    }
+
+    // Each planet that moved or flashes: where the last paint drew it and where it goes.
+    for (size_t i = 0; i < (size_t) Orbital::NUM_PLANETS; ++i)
+    {
+        const auto area = planetArea (i, frameBeat);
+        if (area != paintedAreas[i] || drawnFlash (i) != paintedFlashes[i])
+        {
+            repaint (paintedAreas[i]);
+            repaint (area);
+        }
+    }
 }
 
 //==================================================================================================
@@ -318,18 +373,35 @@ void OrbitCanvas::timerCallback()
 
 void OrbitCanvas::paint (juce::Graphics& g)
 {
+    // What the cached background shows besides the size: the accent, the sun's label, the ring
+    // holding the selection.
+    const int selectedRing = isActivePlanet (selected) ? Orbital::clampRing (planets[(size_t) selected].ring) : -1;
+    const auto key = (centreLabel.hashCode64() * 31 + (juce::int64) accent.getARGB()) * 31 + selectedRing;
+    background.draw (g, *this, key, [this] (juce::Graphics& layer) { paintBackground (layer); });
+
+    const juce::Graphics::ScopedSaveState clipped (g);
+    od::clipToRoundedRectangle (g, getLocalBounds().toFloat(), cornerSize);
+
+    // A frame the timer asked for draws the position it repainted for.
+    paintBeat = hasFrameBeat ? frameBeat : processor.orbitPosition.load();
+    hasPaintBeat = true;
+
+    paintPlanets (g);
+    paintHints (g);
+}
+
+void OrbitCanvas::paintBackground (juce::Graphics& g)
+{
     const auto bounds = getLocalBounds().toFloat();
     const auto c = centre();
 
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff241a23), 0.0f, juce::Colour (0xff1e1520), bounds.getHeight()));
-    g.fillRoundedRectangle (bounds, CORNER);
+    g.fillRoundedRectangle (bounds, cornerSize);
     g.setColour (od::ink (0x0f));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), CORNER, 1.0f);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), cornerSize, 1.0f);
 
     const juce::Graphics::ScopedSaveState clipped (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (bounds, CORNER);
-    g.reduceClipRegion (clip);
+    od::clipToRoundedRectangle (g, bounds, cornerSize);
 
     const float glowRadius = 0.9f * ringRadius (Orbital::NUM_RINGS - 1);
     g.setGradientFill (juce::ColourGradient (accent.withAlpha ((juce::uint8) 0x1a), c, accent.withAlpha ((juce::uint8) 0),
@@ -339,13 +411,8 @@ void OrbitCanvas::paint (juce::Graphics& g)
     g.setColour (od::ink (0x1f));
     g.drawLine (c.x + 20.0f, c.y, c.x + ringRadius (Orbital::NUM_RINGS - 1) + 12.0f, c.y, 1.0f);
 
-    paintBeat = processor.orbitPosition.load();
-    hasPaintBeat = true;
-
     paintRings (g);
     paintSun (g);
-    paintPlanets (g);
-    paintHints (g);
 }
 
 void OrbitCanvas::paintRings (juce::Graphics& g)
@@ -387,6 +454,9 @@ void OrbitCanvas::paintPlanets (juce::Graphics& g)
 {
     for (size_t i = 0; i < (size_t) Orbital::NUM_PLANETS; ++i)
     {
+        paintedAreas[i] = planetArea (i, paintBeat);
+        paintedFlashes[i] = drawnFlash (i);
+
         const auto& planet = planets[i];
         if (! planet.active)
             continue;

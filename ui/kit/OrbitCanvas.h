@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "Theme.h"
 #include "engine/SonvexAudioProcessor.h"
 
@@ -10,6 +11,8 @@
 // A click on a ring adds a planet, a drag moves one, a double or pop-up click removes it; every
 // edit goes to the processor at once. Changes made elsewhere (the editor's orbit controls, a host
 // restore) arrive by polling the planets' version, and a planet flashes each time the engine plays it.
+// Its 20 ms timer runs while it is visible and its owner lets it (its window on screen); each frame
+// repaints only the planets' areas, where they were and where they go.
 class OrbitCanvas : public juce::Component,
                     private juce::Timer
 {
@@ -56,19 +59,36 @@ public:
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
 
+    // Lets the timer run while the canvas is visible, or stops it.
+    void setAnimating (bool shouldAnimate);
+
+    // The rounded corners' radius: inside them the canvas paints every pixel opaque.
+    static constexpr float cornerSize = 14.0f;
+
 private:
     SonvexAudioProcessor& processor;
     bool dragging = false;
+    bool animating = true;
+    double frameBeat = 0.0;   // the orbit position the timer's last frame repainted for
+    bool hasFrameBeat = false;
+    CachedLayer background { "orbit background" };   // the gradient, glow, start line, rings and sun
+    // What the last paint drew of each planet: its area and its flash.
+    std::array<juce::Rectangle<int>, Orbital::NUM_PLANETS> paintedAreas {};
+    std::array<float, Orbital::NUM_PLANETS> paintedFlashes {};
     std::array<float, Orbital::NUM_PLANETS> flash {};
     std::array<int, Orbital::NUM_PLANETS> lastHits {};
 
     void timerCallback() override;
+    void updateTimer();
+    float drawnFlash (size_t index) const;                               // the flash's strength as painted, 0 when it is not
+    juce::Rectangle<int> planetArea (size_t index, double beat) const;   // empty for an inactive planet
 
     // Geometry, from the current size on every use.
     juce::Point<float> centre() const;
     float ringRadius (int ring) const;
     double orbitBeat() const;
-    juce::Point<float> planetCentre (const Orbital::Planet& planet) const;
+    juce::Point<float> planetCentre (const Orbital::Planet& planet) const;   // at the beat the mouse works with
+    juce::Point<float> planetCentreAt (const Orbital::Planet& planet, double beat) const;
     int planetAt (juce::Point<float> point) const;
     int nearestRing (juce::Point<float> point) const;
     float phaseAt (juce::Point<float> point, int ring) const;
@@ -78,6 +98,7 @@ private:
     void writeBack();   // commits the working copy and repaints
     void notifyChange();
 
+    void paintBackground (juce::Graphics& g);
     void paintRings (juce::Graphics& g);
     void paintSun (juce::Graphics& g);
     void paintPlanets (juce::Graphics& g);

@@ -168,6 +168,17 @@ void drawPanelCard (juce::Graphics& g, juce::Rectangle<int> card, juce::Colour v
     g.drawRoundedRectangle (card.toFloat(), 16.0f, 1.0f);
 }
 
+void clipToRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerSize)
+{
+    const auto area = g.getClipBounds().toFloat();
+    if (bounds.reduced (cornerSize, 0.0f).contains (area) || bounds.reduced (0.0f, cornerSize).contains (area))
+        return;
+
+    juce::Path outline;
+    outline.addRoundedRectangle (bounds, cornerSize);
+    g.reduceClipRegion (outline);
+}
+
 void drawDiamond (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colourA, juce::Colour colourB)
 {
     const float inset = 0.13f * area.getWidth();

@@ -90,6 +90,10 @@ void drawDrip (juce::Graphics& g, float x, float length, juce::Colour colour);
 // The logo mark: a rounded square standing on its corner, filled with a diagonal gradient.
 void drawDiamond (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colourA, juce::Colour colourB);
 
+// Clips g to a rounded rectangle, unless what g paints lies clear of its corners (an animation
+// frame's area), where the clip would take nothing away but time.
+void clipToRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerSize);
+
 // A modal panel's backdrop: the veil over the whole panel, then its card with a 1 px border.
 void drawPanelCard (juce::Graphics& g, juce::Rectangle<int> card, juce::Colour veil, juce::Colour border);
 
