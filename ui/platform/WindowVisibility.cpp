@@ -1,4 +1,4 @@
-// The only file that asks the X server itself; elsewhere the window reads JUCE's state.
+// Asks the X server through the display connection JUCE already holds: a round trip per call.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "WindowVisibility.h"
 
