@@ -87,6 +87,15 @@ park_pointer
 keep_screenshot normal-1000
 row "normal view, nothing playing, 1000 x 772" "$(measure "$app_pid")"
 
+# Chords playing: the first pad clicked twice a second, each click a new chord and ripple.
+click_design 356 379
+( while :; do xdotool click 1; sleep 0.5; done ) &
+clicker=$!
+row "normal view, chords playing (a pad clicked twice a second), 1000 x 772" "$(measure "$app_pid")"
+kill "$clicker"
+wait "$clicker" 2> /dev/null
+park_pointer
+
 xdotool windowsize "$window" 2008 1578
 sleep 2
 read_geometry "$window"
