@@ -6,6 +6,7 @@
 // one tick of the 33 ms sync timer when nothing has changed. Painting goes into an image, as the
 // framework's software renderer does for a window on Linux.
 #include "support/EditorTestAccess.h"
+#include "support/RepaintAreas.h"
 
 #include "Stopwatch.h"
 
@@ -29,36 +30,6 @@ void paintWindow (SonvexAudioProcessorEditor& editor, juce::Image& image)
     editor.paintEntireComponent (g, true);
 }
 
-// Collects the areas the window is asked to repaint, as a window's peer would, and paints only them.
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    explicit RepaintRecorder (juce::Component& c) : component (c) {}
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.add (component.getLocalBounds());
-        return false;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return false;
-    }
-    void releaseResources() override {}
-
-    void paintAreas (juce::Image& image)
-    {
-        juce::Graphics g (image);
-        if (g.reduceClipRegion (areas))
-            component.paintEntireComponent (g, true);
-        areas.clear();
-    }
-
-    juce::Component& component;
-    juce::RectangleList<int> areas;
-};
-
 struct WindowRig
 {
     explicit WindowRig (int width)
@@ -76,7 +47,7 @@ struct WindowRig
     std::unique_ptr<SonvexAudioProcessor> processor = makeProcessor();
     SonvexAudioProcessorEditor editor { *processor };
     juce::Image image;
-    RepaintRecorder* recorder = new RepaintRecorder (editor);
+    RepaintAreas* recorder = new RepaintAreas (editor);
 };
 
 void BM_EditorFirstPaint (benchmark::State& state)
@@ -135,7 +106,7 @@ void BM_EditorReadoutFrame (benchmark::State& state)
     {
         const auto start = Clock::now();
         ((juce::Timer&) readout).timerCallback();
-        rig.recorder->paintAreas (rig.image);
+        rig.recorder->paintInto (rig.image);
         state.SetIterationTime (secondsSince (start));
     }
 }
@@ -154,7 +125,7 @@ void BM_EditorOrbitFrame (benchmark::State& state)
     EditorTestAccess::modeTabs (rig.editor).onChange (2);
     auto& canvas = EditorTestAccess::orbitCanvas (rig.editor);
     ((juce::Timer&) canvas).timerCallback();
-    rig.recorder->paintAreas (rig.image);
+    rig.recorder->paintInto (rig.image);
 
     int frame = 0;
     for (auto _ : state)
@@ -165,7 +136,7 @@ void BM_EditorOrbitFrame (benchmark::State& state)
 
         const auto start = Clock::now();
         ((juce::Timer&) canvas).timerCallback();
-        rig.recorder->paintAreas (rig.image);
+        rig.recorder->paintInto (rig.image);
         state.SetIterationTime (secondsSince (start));
     }
 }

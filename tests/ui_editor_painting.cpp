@@ -4,6 +4,7 @@
 #include "support/EditorTestAccess.h"
 #include "support/EngineHarness.h"
 #include "support/GuiTestSupport.h"
+#include "support/RepaintAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -358,44 +359,6 @@ TEST (EditorPainting, ThePictureMatchesTheReferences)
 
 namespace
 {
-// Collects the areas the window asks to have repainted, as its native window would, and paints
-// only them into a picture that keeps the rest.
-struct AreaPainter : juce::CachedComponentImage
-{
-    explicit AreaPainter (juce::Component& c) : component (c), picture (gui::render (c)) {}
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.add (component.getLocalBounds());
-        return false;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return false;
-    }
-    void releaseResources() override {}
-
-    // Paints what was asked for since the last frame; returns the number of pixels painted.
-    int paintFrame()
-    {
-        areas.consolidate();
-        int pixels = 0;
-        for (const auto& area : areas)
-            pixels += area.getWidth() * area.getHeight();
-        juce::Graphics g (picture);
-        if (g.reduceClipRegion (areas))
-            component.paintEntireComponent (g, true);
-        areas.clear();
-        return pixels;
-    }
-
-    juce::Component& component;
-    juce::Image picture;
-    juce::RectangleList<int> areas;
-};
-
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
     int count = 0;
@@ -419,26 +382,27 @@ TEST_F (PaintingTest, AnimationFramesRepaintOnlyWhatChangesYetLeaveTheWholePictu
         editor.setSize (width, width * 772 / 1000);
         editor.setVisible (true);
         A::tick (editor);
-        auto* painter = new AreaPainter (editor);
+        auto picture = gui::render (editor);
+        auto* painter = new RepaintAreas (editor);
         editor.setCachedComponentImage (painter);
 
         // The readout: a chord arrives, its ripple spreads and fades, the rings keep pulsing.
         h.processor.injectNoteOn (h.processor.getPadTriggerNote (3), 0.8f);
         h.runBlock();
         A::tick (editor);
-        painter->paintFrame();
+        painter->paintInto (picture);
         const auto& readout = A::readout (editor);
         const int readoutPixels = (readout.getWidth() * width / 1000) * (readout.getHeight() * width / 1000);
         for (int frame = 0; frame < 60; ++frame)
         {
             gui::tick (A::readout (editor));
-            const int painted = painter->paintFrame();
+            const int painted = painter->paintInto (picture);
             if (frame >= 40)   // the ripple gone: only the rings, blob and glow move
             {
                 EXPECT_LT (painted, readoutPixels / 2) << width << " frame " << frame;
             }
         }
-        EXPECT_EQ (differingPixels (painter->picture, gui::render (editor)), 0) << width;
+        EXPECT_EQ (differingPixels (picture, gui::render (editor)), 0) << width;
 
         // The orbit view: four planets moving, one of them flashing, none of them far from the last frame.
         Orbital::Planets planets;
@@ -448,18 +412,18 @@ TEST_F (PaintingTest, AnimationFramesRepaintOnlyWhatChangesYetLeaveTheWholePictu
         showOrbitView (editor);
         auto& canvas = A::orbitCanvas (editor);
         gui::tick (canvas);
-        painter->paintFrame();
+        painter->paintInto (picture);
         for (int frame = 0; frame < 40; ++frame)
         {
             h.processor.orbitPosition = h.processor.orbitPosition.load() + 0.04;
             if (frame == 5)
                 h.processor.planetHitCounts[2].fetch_add (1);
             gui::tick (canvas);
-            const int painted = painter->paintFrame();
+            const int painted = painter->paintInto (picture);
             EXPECT_LT (painted, (canvas.getWidth() * width / 1000) * (canvas.getHeight() * width / 1000) / 4)
                 << width << " frame " << frame;
         }
-        EXPECT_EQ (differingPixels (painter->picture, gui::render (editor)), 0) << width;
+        EXPECT_EQ (differingPixels (picture, gui::render (editor)), 0) << width;
 
         editor.setCachedComponentImage (nullptr);
     }
