@@ -331,3 +331,33 @@ TEST (EditorLayout, AWindowOfAnyShapeShowsTheWholeDesignCentred)
         EXPECT_EQ (rig.processor.getSavedEditorWidth(), c.savedWidth) << context;
     }
 }
+
+// Everything the window paints moves with the design: at scale 1 in a window wider than the design,
+// the design's area shows the very picture of a window of the design's own size.
+TEST (EditorLayout, AWiderWindowShowsTheDesignsOwnPictureInItsMiddle)
+{
+    const auto picture = [] (int width) {
+        EditorRig rig;
+        auto& e = *rig.editor;
+        e.setVisible (true);
+        e.setSize (width, 772);
+        rig.processor.injectNoteOn (rig.processor.getPadTriggerNote (2), 0.8f);
+        rig.engine.runBlock();
+        A::tick (e);
+        return gui::render (e);
+    };
+    const auto own = picture (1000);
+    const auto wide = picture (1400);
+
+    int differing = 0;
+    for (int y = 0; y < 772; ++y)
+        for (int x = 0; x < 1000; ++x)
+        {
+            // A few antialiased edges of the hand-drawn shapes come out a little lighter or darker
+            // (by up to about 24 in a channel); anything drawn in the wrong place differs far more.
+            const bool resizeCorner = x >= 980 && y >= 752;   // stays in the window's own corner
+            if (! resizeCorner && ! gui::closeColours (own.getPixelAt (x, y), wide.getPixelAt (x + 200, y), 32))
+                ++differing;
+        }
+    EXPECT_EQ (differing, 0);
+}

@@ -132,7 +132,7 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
     if (orbitView)
         return;
 
-    g.addTransform (juce::AffineTransform::scale (scaleFactor()));
+    g.addTransform (designTransform());
     g.setColour (juce::Colour (0xff9a8b96));
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.18f));
     const auto melody = readSwitchParam (ParamIDs::snapOn) ? "locked to " + keyAndScaleName() : juce::String ("free play");
