@@ -264,7 +264,7 @@ private:
 
     // The millisecond counter the status line runs on; tests replace it.
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
-    // Whether the window can be seen, asked on every tick; tests replace it.
+    // Whether the window can be seen, asked every tenth sync tick; tests replace it.
     std::function<bool()> windowShowing = [this] { return isWindowOnScreen(); };
     bool animating = true;   // the readout's and the orbit canvas's animations run
     int ticksUntilVisibilityCheck = 0;
