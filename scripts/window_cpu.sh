@@ -133,17 +133,21 @@ row "mapped again (orbit view, planets moving, 1000 x 772)" "$(measure "$app_pid
 
 stop "$app_pid"
 
-step "the references: jalv.gtk3 showing the x42 fil4 equaliser's own window, then its generic controls"
 fil4="http://gareus.org/oss/lv2/fil4#stereo"
-start_app "$SCREENSHOTS/jalv.log" jalv.gtk3 --jack-name fil4-ref --exact-jack-name "$fil4"
-sleep 10
-park_pointer
-row "jalv.gtk3 with x42 fil4's own window, idle (its UI thread)" "$(measure "$app_pid")"
-stop "$app_pid"
-start_app "$SCREENSHOTS/jalv-generic.log" jalv.gtk3 --generic-ui --jack-name fil4-ref --exact-jack-name "$fil4"
-sleep 10
-park_pointer
-row "jalv.gtk3 with fil4's generic controls, idle (its UI thread)" "$(measure "$app_pid")"
+if [ -d /usr/lib/lv2/fil4.lv2 ]; then
+    step "the references: jalv.gtk3 showing the x42 fil4 equaliser's own window, then its generic controls"
+    start_app "$SCREENSHOTS/jalv.log" jalv.gtk3 --jack-name fil4-ref --exact-jack-name "$fil4"
+    sleep 10
+    park_pointer
+    row "jalv.gtk3 with x42 fil4's own window, idle (its UI thread)" "$(measure "$app_pid")"
+    stop "$app_pid"
+    start_app "$SCREENSHOTS/jalv-generic.log" jalv.gtk3 --generic-ui --jack-name fil4-ref --exact-jack-name "$fil4"
+    sleep 10
+    park_pointer
+    row "jalv.gtk3 with fil4's generic controls, idle (its UI thread)" "$(measure "$app_pid")"
+else
+    echo "No reference rows: the x42 fil4 equaliser is not installed (apt-get install x42-plugins)"
+fi
 
 echo
 echo "Message thread, % of one core, over ${seconds} s each ($(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)):"
