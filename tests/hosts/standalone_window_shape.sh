@@ -3,7 +3,8 @@
 # manager or a host may do: the whole design must show, scaled by the smaller of width / 1000 and
 # height / 772 and centred, the rest of the window in the background colour, and clicks must land
 # where the design is drawn (the first-run overlay's START, then the first pad, which the readout
-# must answer). Each shape leaves a screenshot in SCREENSHOTS.
+# must answer). Each shape leaves a screenshot in SCREENSHOTS. Then, unmapped, the window must leave
+# the message thread at rest.
 #
 # Usage: standalone_window_shape.sh STANDALONE_APP SCREENSHOTS
 app="$1"
@@ -92,6 +93,20 @@ step "a tall window, 900 x 900: the design scaled to the width, centred up and d
 use_shape 900 900
 expect_whole_design 04-tall
 click_until_changed 05-tall-preset-tab $(at 812 28) $(area 190 86 120 40)
+
+step "the window unmapped: the message thread rests between the app's timers"
+# Out of sight the window paints nothing and its sync returns at once; what still wakes the message
+# thread is the timers (the sync's 33 ms, the preset step's 50 ms, the app's 500 ms), about 55 times
+# a second. JUCE 7.0.5's repaint timer alone would add 100 (see the carried patch 0003).
+voluntary_switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$app_pid/task/$app_pid/status"; }
+xdotool windowunmap "$window"
+sleep 2
+before="$(voluntary_switches)"
+sleep 5
+rate=$(( ($(voluntary_switches) - before) / 5 ))
+echo "   the message thread woke $rate times a second"
+[ "$rate" -lt 100 ] || fail "with the window unmapped the message thread woke $rate times a second (expected under 100)"
+xdotool windowmap "$window"
 
 step "the app quits"
 app_running || { cat "$SCREENSHOTS/app.log"; fail "the app died"; }
