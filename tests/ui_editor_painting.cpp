@@ -305,6 +305,10 @@ TEST (EditorPainting, ThePictureMatchesTheReferences)
         playChordAndAnimate (e, h);
         A::setDropHover (e, true);
     };
+    const auto readoutAtRest = [] (SonvexAudioProcessorEditor& e, EngineHarness& h) {
+        playChordAndAnimate (e, h);
+        gui::tick (A::readout (e), 80);   // the chord's energy spent, its ripple gone
+    };
 
     // clang-format off
     const PictureCase cases[] {
@@ -319,6 +323,8 @@ TEST (EditorPainting, ThePictureMatchesTheReferences)
         { "chord-editor-2000",       2000, false, chordEditor },
         { "drop-overlay-1000",       1000, false, dropOverlay },
         { "drop-overlay-2000",       2000, false, dropOverlay },
+        { "readout-at-rest-1000",    1000, false, readoutAtRest },
+        { "readout-at-rest-2000",    2000, false, readoutAtRest },
         { "first-run-1000",          1000, true,  none },
         { "first-run-2000",          2000, true,  none },
     };

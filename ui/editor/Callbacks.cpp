@@ -71,8 +71,11 @@ void SonvexAudioProcessorEditor::setNormalisedWithoutGesture (const char* id, fl
 
 float SonvexAudioProcessorEditor::readParam (const char* id) const
 {
-    const auto* raw = processorRef.parameterTree.getRawParameterValue (id);
-    return raw != nullptr ? raw->load() : 0.0f;
+    // The tree finds a value by comparing names; each name is looked up there once.
+    auto found = parameterValues.find (id);
+    if (found == parameterValues.end())
+        found = parameterValues.emplace (id, processorRef.parameterTree.getRawParameterValue (id)).first;
+    return found->second != nullptr ? found->second->load() : 0.0f;
 }
 
 int SonvexAudioProcessorEditor::readIntParam (const char* id) const

@@ -75,6 +75,8 @@ SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
     const int width = savedWidth <= 0 ? DESIGN_WIDTH : juce::jlimit (MIN_WIDTH, MAX_WIDTH, savedWidth);
     setSize (width, heightForWidth (width));
     widthPersistEnabled = true;
+    // The surface covers every pixel, so the window the editor sits in is not painted beneath it.
+    setOpaque (true);
 
     modeTabs.items = { "LIVE", "PRESETS", "ORBIT" };
     modeTabs.repaint();

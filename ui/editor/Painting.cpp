@@ -126,6 +126,9 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
     for (juce::Component* child : { static_cast<juce::Component*> (&readout), static_cast<juce::Component*> (&orbitCanvas) })
         if (child->isVisible())
             excludeOpaqueInterior (g, *child, child == &readout ? BraskReadout::cornerSize : OrbitCanvas::cornerSize);
+    // An animation frame of the readout or the orbit lies wholly inside them.
+    if (g.isClipEmpty())
+        return;
 
     surface.draw (g, *this, formatBadgeText().hashCode64() * 2 + (orbitView ? 1 : 0),
                   [this] (juce::Graphics& layer) { paintSurface (layer); });
@@ -133,6 +136,10 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
         return;
 
     g.addTransform (designTransform());
+    // The melody panel's header line, unless this paint misses it (as the readout's frames do).
+    if (! g.clipRegionIntersects (juce::Rectangle<int> (325, 477, 646, 14)))
+        return;
+
     g.setColour (juce::Colour (0xff9a8b96));
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.18f));
     const auto melody = readSwitchParam (ParamIDs::snapOn) ? "locked to " + keyAndScaleName() : juce::String ("free play");
@@ -150,11 +157,14 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
 void SonvexAudioProcessorEditor::excludeOpaqueInterior (juce::Graphics& g, const juce::Component& child, float corner)
 {
     // The child's rounded rectangle in this window's pixels, as two rectangles that miss the
-    // corners, each a pixel inside the antialiased edge and rounded inwards to whole pixels.
+    // corners and their antialiased arcs, rounded inwards to whole pixels: a pixel the child's
+    // straight edges only partly cover is left to the surface. Whole-pixel edges (scale 1 and 2)
+    // leave the surface nothing to paint for an animation frame that reaches the child's top and
+    // bottom, as the readout's does.
     const auto transform = child.getTransform();
     const auto bounds = child.getBounds().toFloat().transformedBy (transform);
     const float inset = corner * std::sqrt (std::abs (transform.getDeterminant())) + 1.0f;
-    for (const auto& area : { bounds.reduced (inset, 1.0f), bounds.reduced (1.0f, inset) })
+    for (const auto& area : { bounds.reduced (inset, 0.0f), bounds.reduced (0.0f, inset) })
         g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
                                                                        (int) std::floor (area.getRight()),
                                                                        (int) std::floor (area.getBottom())));

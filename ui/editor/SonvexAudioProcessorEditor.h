@@ -39,6 +39,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class SonvexAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -195,6 +196,7 @@ private:
     CachedLayer surface { "window surface" };   // what paintSurface draws, at the window's size
 
     SonvexAudioProcessor& processorRef;
+    mutable std::unordered_map<const char*, const std::atomic<float>*> parameterValues;   // by id, for readParam
 
     OdSegControl modeTabs;
     juce::Viewport sidebar;

@@ -89,22 +89,32 @@ void BraskReadout::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
     const juce::Rectangle<float> bounds (w, h);
 
-    background.draw (g, *this, 0, [this, w, h, bounds] (juce::Graphics& layer) {
-        layer.setGradientFill (juce::ColourGradient (juce::Colour (0xff12131f), 0.5f * w, 1.2f * h,
-                                                     juce::Colour (0xff0a0b11), 0.5f * w, 0.0f, true));
-        layer.fillRoundedRectangle (bounds, cornerSize);
-        layer.setColour (od::ink (0x0f));
-        layer.drawRoundedRectangle (od::innerBounds (*this), cornerSize, 1.0f);
-    });
+    const juce::Point<float> centre (0.3f * w, 0.5f * h);
+    const float size = 0.62f * std::min (w, h);
 
     juce::Graphics::ScopedSaveState clipped (g);
     od::clipToRoundedRectangle (g, bounds, cornerSize);
 
-    const juce::Point<float> centre (0.3f * w, 0.5f * h);
-    const float size = 0.62f * std::min (w, h);
+    // The background fills its whole rectangle, the clip cutting its corners. A glow at rest is
+    // painted once with it, beneath the rings and the blob rather than above them: it has their
+    // colour, and layers of one colour give the same pixels in either order (to rounding).
+    const bool glowInLayer = glowAtRest();
+    auto& layer = glowInLayer ? backgroundAndGlow : background;
+    layer.draw (g, *this, glowInLayer ? (juce::int64) accent.getARGB() : 0,
+                [this, w, h, bounds, glowInLayer, centre, size] (juce::Graphics& layerGraphics) {
+                    layerGraphics.setGradientFill (juce::ColourGradient (juce::Colour (0xff12131f), 0.5f * w, 1.2f * h,
+                                                                         juce::Colour (0xff0a0b11), 0.5f * w, 0.0f, true));
+                    layerGraphics.fillRect (bounds);
+                    layerGraphics.setColour (od::ink (0x0f));
+                    layerGraphics.drawRoundedRectangle (od::innerBounds (*this), cornerSize, 1.0f);
+                    if (glowInLayer)
+                        paintCoreGlow (layerGraphics, centre, size);
+                });
+
     paintRings (g, centre, size);
     paintBlob (g, centre, size);
-    paintCoreGlow (g, centre, size);
+    if (! glowInLayer)
+        paintCoreGlow (g, centre, size);
     paintRipples (g, centre);
 
     g.setColour (labelGrey);
@@ -143,10 +153,21 @@ void BraskReadout::paintBlob (juce::Graphics& g, juce::Point<float> centre, floa
     g.strokePath (blob, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered));
 }
 
+juce::Colour BraskReadout::glowColour() const
+{
+    return accent.withAlpha (std::min (0.28f * energy + 0.1f, 1.0f));
+}
+
+bool BraskReadout::glowAtRest() const
+{
+    // The energy decays towards zero but never reaches it: at rest once it no longer shows.
+    return glowColour() == accent.withAlpha (0.1f);
+}
+
 void BraskReadout::paintCoreGlow (juce::Graphics& g, juce::Point<float> centre, float size) const
 {
     const float radius = 0.6f * size;
-    g.setGradientFill (juce::ColourGradient (accent.withAlpha (std::min (0.28f * energy + 0.1f, 1.0f)), centre,
+    g.setGradientFill (juce::ColourGradient (glowColour(), centre,
                                              juce::Colour (0x00000000), centre.translated (radius, 0.0f), true));
     g.fillEllipse (circle (centre, radius));
 }
@@ -203,6 +224,8 @@ void BraskReadout::paintNoteChips (juce::Graphics& g) const
 void BraskReadout::paintKeyScale (juce::Graphics& g) const
 {
     const int columnX = getWidth() - 246;   // the right-aligned column
+    if (! g.clipRegionIntersects ({ columnX, 56, 220, 40 }))   // beyond an animation frame's reach
+        return;
 
     g.setColour (labelGrey);
     g.setFont (od::mono (10).withExtraKerningFactor (0.2f));

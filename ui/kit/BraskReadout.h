@@ -45,8 +45,13 @@ private:
     void timerCallback() override;
     juce::Rectangle<int> animatedArea() const;   // what the rings, blob, glow and ripples can cover
 
-    CachedLayer background { "readout background" };
+    // Opaque: drawn inside the rounded corners' clip.
+    CachedLayer background { "readout background", juce::Image::RGB };
+    CachedLayer backgroundAndGlow { "readout background and glow", juce::Image::RGB };
     juce::Rectangle<int> lastAnimatedArea;
+
+    juce::Colour glowColour() const;
+    bool glowAtRest() const;
 
     void paintRings (juce::Graphics& g, juce::Point<float> centre, float size) const;
     void paintBlob (juce::Graphics& g, juce::Point<float> centre, float size) const;

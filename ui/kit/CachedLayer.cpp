@@ -64,8 +64,13 @@ void CachedLayer::draw (juce::Graphics& g, const juce::Component& component, juc
 
         if (! image.isValid())
         {
-            image = juce::Image (juce::Image::ARGB, (int) std::ceil ((float) size.getWidth() * scale + wanted.offset.x),
-                                 (int) std::ceil ((float) size.getHeight() * scale + wanted.offset.y), true);
+            // An opaque layer whose edges fall between pixels keeps those pixels partly
+            // transparent, as an edge drawn straight onto the window would be.
+            const float width = (float) size.getWidth() * scale + wanted.offset.x;
+            const float height = (float) size.getHeight() * scale + wanted.offset.y;
+            const bool onWholePixels = wanted.offset.isOrigin() && width == std::floor (width) && height == std::floor (height);
+            image = juce::Image (onWholePixels ? format : juce::Image::ARGB, (int) std::ceil (width), (int) std::ceil (height),
+                                 true);
             juce::Graphics layer (image);
             layer.addTransform (juce::AffineTransform::scale (scale).translated (wanted.offset));
             paintLayer (layer);

@@ -14,7 +14,13 @@ class CachedLayer
 public:
     using Painter = std::function<void (juce::Graphics&)>;
 
-    explicit CachedLayer (const char* sharedName = nullptr) : name (sharedName) {}
+    // An opaque layer (RGB) is copied rather than blended, which costs about half as much; what
+    // should not show of it (rounded corners) the component clips away as it draws it. Placed
+    // between pixels (a fractional scale), it is kept with transparency all the same.
+    explicit CachedLayer (const char* sharedName = nullptr, juce::Image::PixelFormat pixelFormat = juce::Image::ARGB)
+        : name (sharedName), format (pixelFormat)
+    {
+    }
 
     // Draws the layer into g, painting it first with paintLayer (in the component's own
     // coordinates) when it is not built for this size, scale and key.
@@ -36,6 +42,7 @@ public:
 
 private:
     const char* name;
+    juce::Image::PixelFormat format;
     juce::Image image;
     Build built;
 };
