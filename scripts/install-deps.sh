@@ -14,6 +14,7 @@ packages=(
     jackd2 libasound2-plugins    # an audio thread for them: ALSA's default device routed to JACK
     jalv                         # the LV2 reference host that shows the plug-in's UI
     pcmanfm                      # a file manager to drag MIDI files to and from
+    gdb                          # counts calls in a running app (the window's paints)
 )
 
 missing=()

@@ -3,8 +3,8 @@
 # manager or a host may do: the whole design must show, scaled by the smaller of width / 1000 and
 # height / 772 and centred, the rest of the window in the background colour, and clicks must land
 # where the design is drawn (the first-run overlay's START, then the first pad, which the readout
-# must answer). Each shape leaves a screenshot in SCREENSHOTS. Then, unmapped, the window must leave
-# the message thread at rest.
+# must answer). Each shape leaves a screenshot in SCREENSHOTS. Then its paints must not clear
+# what they are about to cover, and, unmapped, the window must leave the message thread at rest.
 #
 # Usage: standalone_window_shape.sh STANDALONE_APP SCREENSHOTS
 app="$1"
@@ -93,6 +93,45 @@ step "a tall window, 900 x 900: the design scaled to the width, centred up and d
 use_shape 900 900
 expect_whole_design 04-tall
 click_until_changed 05-tall-preset-tab $(at 812 28) $(area 190 86 120 40)
+
+step "the window animating: an opaque window is not cleared before each paint"
+# The app's window is opaque, so JUCE repaints an area without clearing it first (carried patch
+# 0004); the readout's frames, 30 a second, would otherwise each clear their area. gdb counts the
+# readout's paints and the framework's image clears for 2 s.
+gdb_script="$SCREENSHOTS/count-clears.gdb"
+cat > "$gdb_script" <<'GDB'
+set pagination off
+set $clears = 0
+set $paints = 0
+break juce::Image::clear
+commands 1
+silent
+set $clears = $clears + 1
+continue
+end
+break BraskReadout::paint
+commands 2
+silent
+set $paints = $paints + 1
+continue
+end
+continue
+printf "paints %d\n", $paints
+printf "clears %d\n", $clears
+detach
+GDB
+gdb -p "$app_pid" -batch -nx -x "$gdb_script" > "$SCREENSHOTS/count-clears.log" 2>&1 &
+gdb_pid=$!
+poll 30 grep -q "Breakpoint 2 at" "$SCREENSHOTS/count-clears.log" || fail "gdb could not watch the app's paints"
+sleep 2
+kill -INT "$gdb_pid"
+wait "$gdb_pid"
+paints="$(sed -n 's/^paints //p' "$SCREENSHOTS/count-clears.log")"
+clears="$(sed -n 's/^clears //p' "$SCREENSHOTS/count-clears.log")"
+echo "   the readout painted ${paints:-?} frames; the window's paints cleared ${clears:-?} areas"
+[ "${paints:-0}" -gt 0 ] || fail "the readout painted no frame while gdb watched"
+[ "$clears" = 0 ] || fail "the window's paints cleared ${clears:-?} areas first (expected none)"
+app_running || fail "the app did not survive gdb"
 
 step "the window unmapped: the message thread rests between the app's timers"
 # Out of sight the window paints nothing and its sync returns at once; what still wakes the message
