@@ -97,7 +97,7 @@ click_until_changed 05-tall-preset-tab $(at 812 28) $(area 190 86 120 40)
 step "the window animating: an opaque window is not cleared before each paint"
 # The app's window is opaque, so JUCE repaints an area without clearing it first (carried patch
 # 0004); the readout's frames, 30 a second, would otherwise each clear their area. gdb counts the
-# readout's paints and the framework's image clears for 2 s.
+# framework's image clears over the readout's next ten paints, then lets the app go on.
 gdb_script="$SCREENSHOTS/count-clears.gdb"
 cat > "$gdb_script" <<'GDB'
 set pagination off
@@ -113,23 +113,20 @@ break BraskReadout::paint
 commands 2
 silent
 set $paints = $paints + 1
+if $paints < 10
 continue
+end
 end
 continue
 printf "paints %d\n", $paints
 printf "clears %d\n", $clears
 detach
 GDB
-gdb -p "$app_pid" -batch -nx -x "$gdb_script" > "$SCREENSHOTS/count-clears.log" 2>&1 &
-gdb_pid=$!
-poll 30 grep -q "Breakpoint 2 at" "$SCREENSHOTS/count-clears.log" || fail "gdb could not watch the app's paints"
-sleep 2
-kill -INT "$gdb_pid"
-wait "$gdb_pid"
+timeout 120 gdb -p "$app_pid" -batch -nx -x "$gdb_script" > "$SCREENSHOTS/count-clears.log" 2>&1
 paints="$(sed -n 's/^paints //p' "$SCREENSHOTS/count-clears.log")"
 clears="$(sed -n 's/^clears //p' "$SCREENSHOTS/count-clears.log")"
-echo "   the readout painted ${paints:-?} frames; the window's paints cleared ${clears:-?} areas"
-[ "${paints:-0}" -gt 0 ] || fail "the readout painted no frame while gdb watched"
+echo "   over ${paints:-?} frames of the readout the window's paints cleared ${clears:-?} areas"
+[ "$paints" = 10 ] || { cat "$SCREENSHOTS/count-clears.log"; fail "gdb did not see the readout's frames"; }
 [ "$clears" = 0 ] || fail "the window's paints cleared ${clears:-?} areas first (expected none)"
 app_running || fail "the app did not survive gdb"
 
