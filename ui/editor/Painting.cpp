@@ -137,21 +137,20 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.addTransform (designTransform());
     // The melody panel's header line, unless this paint misses it (as the readout's frames do).
-    if (! g.clipRegionIntersects (juce::Rectangle<int> (325, 477, 646, 14)))
+    const juce::Rectangle<int> melodyArea (325, 477, 400, 14), statusArea (571, 477, 400, 14);
+    if (! g.clipRegionIntersects (melodyArea.getUnion (statusArea)))
         return;
 
     g.setColour (juce::Colour (0xff9a8b96));
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.18f));
     const auto melody = readSwitchParam (ParamIDs::snapOn) ? "locked to " + keyAndScaleName() : juce::String ("free play");
-    g.drawText ("MELODY: " + melody, juce::Rectangle<float> (325.0f, 477.0f, 400.0f, 14.0f),
-                juce::Justification::centredLeft, true);
+    g.drawText ("MELODY: " + melody, melodyArea.toFloat(), juce::Justification::centredLeft, true);
 
     // One reading of the clock for both the text and its colour.
     const bool showing = statusShowing();
     g.setColour (showing ? od::gold : od::pink);
     g.setFont (od::mono (9.0f).withExtraKerningFactor (0.1f));
-    g.drawText (showing ? statusText : readoutHeaderText(), juce::Rectangle<float> (571.0f, 477.0f, 400.0f, 14.0f),
-                juce::Justification::centredRight, true);
+    g.drawText (showing ? statusText : readoutHeaderText(), statusArea.toFloat(), juce::Justification::centredRight, true);
 }
 
 void SonvexAudioProcessorEditor::excludeOpaqueInterior (juce::Graphics& g, const juce::Component& child, float corner)

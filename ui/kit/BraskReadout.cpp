@@ -224,14 +224,15 @@ void BraskReadout::paintNoteChips (juce::Graphics& g) const
 void BraskReadout::paintKeyScale (juce::Graphics& g) const
 {
     const int columnX = getWidth() - 246;   // the right-aligned column
-    if (! g.clipRegionIntersects ({ columnX, 56, 220, 40 }))   // beyond an animation frame's reach
+    const juce::Rectangle<int> labelArea (columnX, 56, 220, 12), valueArea (columnX, 72, 220, 24);
+    if (! g.clipRegionIntersects (labelArea.getUnion (valueArea)))   // beyond an animation frame's reach
         return;
 
     g.setColour (labelGrey);
     g.setFont (od::mono (10).withExtraKerningFactor (0.2f));
-    g.drawText ("KEY / SCALE", columnX, 56, 220, 12, juce::Justification::centredRight, false);
+    g.drawText ("KEY / SCALE", labelArea, juce::Justification::centredRight, false);
 
     g.setColour (juce::Colour (0xfff1f0fb));
     g.setFont (od::grotesk (20, true));
-    g.drawText (keyScale, columnX, 72, 220, 24, juce::Justification::centredRight, true);
+    g.drawText (keyScale, valueArea, juce::Justification::centredRight, true);
 }
