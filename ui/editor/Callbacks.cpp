@@ -54,7 +54,8 @@ void SonvexAudioProcessorEditor::setParam (const char* id, float plainValue)
 void SonvexAudioProcessorEditor::toggleParam (const char* id)
 {
     // The toggled parameters are switches: 0 and 1 are their normalised values too.
-    const float toggled = readSwitchParam (id) ? 0.0f : 1.0f;
+    const auto* parameter = processorRef.parameterTree.getParameter (id);
+    const float toggled = parameter != nullptr && parameter->getValue() > 0.5f ? 0.0f : 1.0f;
     writeParameter (processorRef.parameterTree, id, toggled, Value::normalised, Gesture::with);
 }
 
@@ -69,23 +70,19 @@ void SonvexAudioProcessorEditor::setNormalisedWithoutGesture (const char* id, fl
                     Gesture::without);
 }
 
-float SonvexAudioProcessorEditor::readParam (const char* id) const
+float SonvexAudioProcessorEditor::readParam (const std::atomic<float>* value)
 {
-    // The tree finds a value by comparing names; each name is looked up there once.
-    auto found = parameterValues.find (id);
-    if (found == parameterValues.end())
-        found = parameterValues.emplace (id, processorRef.parameterTree.getRawParameterValue (id)).first;
-    return found->second != nullptr ? found->second->load() : 0.0f;
+    return value->load (std::memory_order_relaxed);
 }
 
-int SonvexAudioProcessorEditor::readIntParam (const char* id) const
+int SonvexAudioProcessorEditor::readIntParam (const std::atomic<float>* value)
 {
-    return (int) readParam (id);
+    return (int) readParam (value);
 }
 
-bool SonvexAudioProcessorEditor::readSwitchParam (const char* id) const
+bool SonvexAudioProcessorEditor::readSwitchParam (const std::atomic<float>* value)
 {
-    return readParam (id) > 0.5f;
+    return readParam (value) > 0.5f;
 }
 
 void SonvexAudioProcessorEditor::showStatus (const juce::String& text, int durationMs)
@@ -99,14 +96,14 @@ void SonvexAudioProcessorEditor::showStatus (const juce::String& text, int durat
 
 void SonvexAudioProcessorEditor::stepInversion (int delta)
 {
-    const int inversion = readIntParam (ParamIDs::inversion);
+    const int inversion = readIntParam (parameterValues.inversion);
     setParamWithoutGesture (ParamIDs::inversion, (float) stepWithin (inversion, delta, 0, 3));
 }
 
 void SonvexAudioProcessorEditor::stepChordOctave (int delta)
 {
     // The stepper covers octaves 0..3 of the parameter's -4..4.
-    const int octave = readIntParam (ParamIDs::chordOctave);
+    const int octave = readIntParam (parameterValues.chordOctave);
     setParamWithoutGesture (ParamIDs::chordOctave, (float) stepWithin (octave, delta, 0, 3));
 }
 
@@ -118,7 +115,7 @@ void SonvexAudioProcessorEditor::togglePreviewSound()
 void SonvexAudioProcessorEditor::toggleLatch()
 {
     // A latch is only heard through the arpeggiator, so turning it on turns that on too.
-    const bool turningOn = ! readSwitchParam (ParamIDs::arpLatch);
+    const bool turningOn = ! readSwitchParam (parameterValues.arpLatch);
     toggleParam (ParamIDs::arpLatch);
     if (turningOn)
         setParam (ParamIDs::arpOn, 1.0f);
@@ -193,7 +190,7 @@ void SonvexAudioProcessorEditor::padReleased (int pad)
 
 void SonvexAudioProcessorEditor::editPadChord (int pad)
 {
-    if (readIntParam (ParamIDs::mode) != MODE_CHORD_PRESETS)
+    if (readIntParam (parameterValues.mode) != MODE_CHORD_PRESETS)
     {
         showStatus ("SWITCH TO PRESETS TO EDIT PADS", hintStatusMs);
         return;

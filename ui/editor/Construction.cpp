@@ -55,6 +55,7 @@ std::function<juce::Colour (int)> allIn (juce::Colour colour)
 SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processorRef (p),
+      parameterValues (ParamIDs::lookUpRefs (p.parameterTree)),
       melodyKeyboard (p),
       orbitCanvas (p)
 {

@@ -133,7 +133,7 @@ void SonvexAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
     // The file's chords sound as they are written: stored relative to C, they are moved back by
     // the key and octave the pads add. setSlots leaves out a note that cannot be stored.
     const int offset = processorRef.slotOffset();
-    const int shift = SonvexAudioProcessor::slotShift (readIntParam (ParamIDs::key));
+    const int shift = SonvexAudioProcessor::slotShift (readIntParam (parameterValues.key));
 
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
     for (size_t i = 0; i < imported.size() && i < chords.size(); ++i)
@@ -158,7 +158,7 @@ void SonvexAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
 juce::File SonvexAudioProcessorEditor::makeProgressionFile()
 {
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
-    const bool presets = readIntParam (ParamIDs::mode) == MODE_CHORD_PRESETS;
+    const bool presets = readIntParam (parameterValues.mode) == MODE_CHORD_PRESETS;
     for (int i = 0; i < Presets::NUM_SLOTS; ++i)
         chords[(size_t) i] = presets ? Presets::Chord { processorRef.slots[(size_t) i].name, processorRef.getSlotNotes (i) }
                                      : processorRef.makeLiveChordForDegree (i);
@@ -174,7 +174,7 @@ juce::File SonvexAudioProcessorEditor::makePadChordFile (int pad)
 
     // The chord alone fills bar 1.
     std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
-    if (readIntParam (ParamIDs::mode) == MODE_CHORD_PRESETS)
+    if (readIntParam (parameterValues.mode) == MODE_CHORD_PRESETS)
         chords[0].notes = processorRef.getSlotNotes (pad);
     else
         chords[0] = processorRef.makeLiveChordForDegree (pad);

@@ -3,7 +3,6 @@
 #include "SonvexAudioProcessorEditor.h"
 
 #include <algorithm>
-#include <cmath>
 
 void SonvexAudioProcessorEditor::toggleOrbitFreeze()
 {
@@ -17,11 +16,8 @@ void SonvexAudioProcessorEditor::toggleOrbitFreeze()
 
 void SonvexAudioProcessorEditor::addPlanet()
 {
-    // Ring 3 turns once a beat: this phase puts the new planet at the top of its ring at the beat
-    // the canvas shows.
-    const double beat = orbitCanvas.hasPaintBeat ? orbitCanvas.paintBeat : processorRef.orbitPosition.load();
-    const auto turn = (float) (std::floor (beat) - beat + 0.75);
-    orbitCanvas.addPlanet (3, turn - std::floor (turn));
+    // On the quarter-note ring, where it is seen at once.
+    orbitCanvas.addPlanetAtTop (3);
 }
 
 void SonvexAudioProcessorEditor::editSelectedPlanet (const std::function<void (Orbital::Planet&)>& change)

@@ -143,7 +143,7 @@ void SonvexAudioProcessorEditor::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff9a8b96));
     g.setFont (od::mono (10.0f).withExtraKerningFactor (0.18f));
-    const auto melody = readSwitchParam (ParamIDs::snapOn) ? "locked to " + keyAndScaleName() : juce::String ("free play");
+    const auto melody = readSwitchParam (parameterValues.snapOn) ? "locked to " + keyAndScaleName() : juce::String ("free play");
     g.drawText ("MELODY: " + melody, melodyArea.toFloat(), juce::Justification::centredLeft, true);
 
     // One reading of the clock for both the text and its colour.

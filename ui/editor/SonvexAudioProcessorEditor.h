@@ -39,7 +39,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class SonvexAudioProcessorEditor : public juce::AudioProcessorEditor,
@@ -156,9 +155,10 @@ private:
     void toggleParam (const char* id);
     void setParamWithoutGesture (const char* id, float plainValue);
     void setNormalisedWithoutGesture (const char* id, float normalisedValue);
-    float readParam (const char* id) const;      // the raw (plain) value
-    int readIntParam (const char* id) const;     // the raw value truncated towards zero
-    bool readSwitchParam (const char* id) const; // on above 0.5
+    // Reads of parameterValues' entries.
+    static float readParam (const std::atomic<float>* value);        // the raw (plain) value
+    static int readIntParam (const std::atomic<float>* value);       // the raw value truncated towards zero
+    static bool readSwitchParam (const std::atomic<float>* value);   // on above 0.5
     void showStatus (const juce::String& text, int durationMs);
     void stepInversion (int delta);
     void stepChordOctave (int delta);
@@ -196,7 +196,7 @@ private:
     CachedLayer surface { "window surface" };   // what paintSurface draws, at the window's size
 
     SonvexAudioProcessor& processorRef;
-    mutable std::unordered_map<const char*, const std::atomic<float>*> parameterValues;   // by id, for readParam
+    const ParameterRefs parameterValues;   // every parameter's value, looked up once by ID
 
     OdSegControl modeTabs;
     juce::Viewport sidebar;

@@ -146,11 +146,11 @@ bool SonvexAudioProcessorEditor::isWindowOnScreen() const
 
 void SonvexAudioProcessorEditor::syncSidebarChips()
 {
-    const int key = readIntParam (ParamIDs::key);
-    const int scale = readIntParam (ParamIDs::scale);
-    const int chordType = readIntParam (ParamIDs::chordType);
-    const int chordNotes = readIntParam (ParamIDs::chordNotes);
-    const int voicing = readIntParam (ParamIDs::voicing);
+    const int key = readIntParam (parameterValues.key);
+    const int scale = readIntParam (parameterValues.scale);
+    const int chordType = readIntParam (parameterValues.chordType);
+    const int chordNotes = readIntParam (parameterValues.chordNotes);
+    const int voicing = readIntParam (parameterValues.voicing);
 
     for (int i = 0; i < keyChips.size(); ++i)
         setSelected (*keyChips[i], key == i);
@@ -166,33 +166,33 @@ void SonvexAudioProcessorEditor::syncSidebarChips()
 
 void SonvexAudioProcessorEditor::syncSteppersAndKnobs()
 {
-    setAndRepaint (inversionStepper, inversionStepper.text, juce::String (readIntParam (ParamIDs::inversion)));
+    setAndRepaint (inversionStepper, inversionStepper.text, juce::String (readIntParam (parameterValues.inversion)));
 
-    const int chordOctave = readIntParam (ParamIDs::chordOctave);
+    const int chordOctave = readIntParam (parameterValues.chordOctave);
     setAndRepaint (octaveStepper, octaveStepper.text, (chordOctave >= 2 ? "+" : "") + juce::String (chordOctave - 1));
 
-    setKnobValue (strumKnob, readParam (ParamIDs::strumRate));
-    setKnobValue (humanizeKnob, readParam (ParamIDs::humanize));
+    setKnobValue (strumKnob, readParam (parameterValues.strumRate));
+    setKnobValue (humanizeKnob, readParam (parameterValues.humanize));
 }
 
 void SonvexAudioProcessorEditor::syncCards()
 {
-    const bool arpOn = readSwitchParam (ParamIDs::arpOn);
+    const bool arpOn = readSwitchParam (parameterValues.arpOn);
 
-    setOn (snapCard, readSwitchParam (ParamIDs::snapOn));
+    setOn (snapCard, readSwitchParam (parameterValues.snapOn));
     setOn (soundCard, processorRef.previewSynthEnabled.load());
     setOn (arpCard, arpOn);
     // The latch means nothing while the arpeggiator is off, so it shows off.
-    setOn (latchCard, arpOn && readSwitchParam (ParamIDs::arpLatch));
-    setOn (seqCard, readSwitchParam (ParamIDs::seqOn));
+    setOn (latchCard, arpOn && readSwitchParam (parameterValues.arpLatch));
+    setOn (seqCard, readSwitchParam (parameterValues.seqOn));
 }
 
 void SonvexAudioProcessorEditor::syncArpeggiatorControls()
 {
-    const bool arpOn = readSwitchParam (ParamIDs::arpOn);
-    const int rate = readIntParam (ParamIDs::arpRate);
-    const int direction = readIntParam (ParamIDs::arpPattern);
-    const int octaves = readIntParam (ParamIDs::arpOctaves);
+    const bool arpOn = readSwitchParam (parameterValues.arpOn);
+    const int rate = readIntParam (parameterValues.arpRate);
+    const int direction = readIntParam (parameterValues.arpPattern);
+    const int octaves = readIntParam (parameterValues.arpOctaves);
 
     for (int i = 0; i < arpRateChips.size(); ++i)
         setSelected (*arpRateChips[i], arpOn && rate == i);
@@ -212,10 +212,10 @@ void SonvexAudioProcessorEditor::syncArpeggiatorControls()
 
 void SonvexAudioProcessorEditor::syncSequencerControls()
 {
-    const bool seqOn = readSwitchParam (ParamIDs::seqOn);
-    const int rate = readIntParam (ParamIDs::seqRate);
+    const bool seqOn = readSwitchParam (parameterValues.seqOn);
+    const int rate = readIntParam (parameterValues.seqRate);
 
-    setComboIndex (patternCombo, readIntParam (ParamIDs::seqPattern));
+    setComboIndex (patternCombo, readIntParam (parameterValues.seqPattern));
     for (int i = 0; i < seqRateChips.size(); ++i)
         setSelected (*seqRateChips[i], seqOn && rate == i);
 
@@ -226,7 +226,7 @@ void SonvexAudioProcessorEditor::syncSequencerControls()
 
 void SonvexAudioProcessorEditor::syncModeTabs()
 {
-    setAndRepaint (modeTabs, modeTabs.selected, orbitView ? 2 : readIntParam (ParamIDs::mode));
+    setAndRepaint (modeTabs, modeTabs.selected, orbitView ? 2 : readIntParam (parameterValues.mode));
 }
 
 void SonvexAudioProcessorEditor::syncPresetButton()
@@ -238,10 +238,10 @@ void SonvexAudioProcessorEditor::syncPresetButton()
 void SonvexAudioProcessorEditor::syncKeyboardScale()
 {
     uint16_t mask = 0x0FFF;
-    if (readSwitchParam (ParamIDs::snapOn))
+    if (readSwitchParam (parameterValues.snapOn))
     {
-        const int key = readIntParam (ParamIDs::key);
-        const auto& row = MusicTheory::getScaleDef (readIntParam (ParamIDs::scale));
+        const int key = readIntParam (parameterValues.key);
+        const auto& row = MusicTheory::getScaleDef (readIntParam (parameterValues.scale));
         mask = 0;
         for (int i = 0; i < row.count; ++i)
             mask = (uint16_t) (mask | (1u << MusicTheory::pitchClass (row.intervals[i] + key)));
@@ -251,8 +251,8 @@ void SonvexAudioProcessorEditor::syncKeyboardScale()
 
 juce::String SonvexAudioProcessorEditor::keyAndScaleName() const
 {
-    const int key = readIntParam (ParamIDs::key);
-    const int scale = readIntParam (ParamIDs::scale);
+    const int key = readIntParam (parameterValues.key);
+    const int scale = readIntParam (parameterValues.scale);
     return keyName (key, Presets::spellWithFlats (key, scale)) + " " + scaleName (scale);
 }
 
@@ -263,9 +263,9 @@ void SonvexAudioProcessorEditor::syncReadoutKeyScale()
 
 void SonvexAudioProcessorEditor::syncPads()
 {
-    const int key = readIntParam (ParamIDs::key);
-    const bool flats = Presets::spellWithFlats (key, readIntParam (ParamIDs::scale));
-    const bool editable = readIntParam (ParamIDs::mode) == MODE_CHORD_PRESETS;
+    const int key = readIntParam (parameterValues.key);
+    const bool flats = Presets::spellWithFlats (key, readIntParam (parameterValues.scale));
+    const bool editable = readIntParam (parameterValues.mode) == MODE_CHORD_PRESETS;
     const auto held = processorRef.heldSlotMask.load (std::memory_order_relaxed);
 
     for (int i = 0; i < (int) pads.size(); ++i)
@@ -317,8 +317,8 @@ void SonvexAudioProcessorEditor::syncReadoutChord()
         return;
 
     const int slot = chord.slot;
-    const int mode = readIntParam (ParamIDs::mode);
-    const int scale = readIntParam (ParamIDs::scale);
+    const int mode = readIntParam (parameterValues.mode);
+    const int scale = readIntParam (parameterValues.scale);
 
     // The key parameter is left out: a change of key shows once a chord sounds with new notes.
     juce::String readoutKey;
@@ -330,7 +330,7 @@ void SonvexAudioProcessorEditor::syncReadoutChord()
         return;
     lastReadoutKey = readoutKey;
 
-    const int key = readIntParam (ParamIDs::key);
+    const int key = readIntParam (parameterValues.key);
     const bool flats = Presets::spellWithFlats (key, scale);
     const auto colour = od::PAD_COLOURS[slot >= 0 ? slot % 7 : 0];
 
@@ -399,8 +399,8 @@ void SonvexAudioProcessorEditor::syncOnboardingChips()
     if (onboarding == nullptr || ! onboarding->isVisible())
         return;
 
-    const int key = readIntParam (ParamIDs::key);
-    const int scale = readIntParam (ParamIDs::scale);
+    const int key = readIntParam (parameterValues.key);
+    const int scale = readIntParam (parameterValues.scale);
     for (int i = 0; i < onboarding->keyChips.size(); ++i)
         setSelected (*onboarding->keyChips[i], key == i);
     for (int i = 0; i < onboarding->moodChips.size(); ++i)
@@ -409,9 +409,9 @@ void SonvexAudioProcessorEditor::syncOnboardingChips()
 
 void SonvexAudioProcessorEditor::syncOrbitControls()
 {
-    setOn (orbitCard, readSwitchParam (ParamIDs::orbitOn));
+    setOn (orbitCard, readSwitchParam (parameterValues.orbitOn));
 
-    const int rate = readIntParam (ParamIDs::orbitRate);
+    const int rate = readIntParam (parameterValues.orbitRate);
     for (int i = 0; i < orbitSpeedChips.size(); ++i)
         setSelected (*orbitSpeedChips[i], rate == i);
 
@@ -465,8 +465,8 @@ juce::String SonvexAudioProcessorEditor::readoutHeaderText() const
     if (statusShowing())
         return statusText;
 
-    return readSwitchParam (ParamIDs::snapOn) ? od::utf8 ("SNAP ON \xC2\xB7 no wrong notes")
-                                                       : od::utf8 ("SNAP OFF \xC2\xB7 free play");
+    return readSwitchParam (parameterValues.snapOn) ? od::utf8 ("SNAP ON \xC2\xB7 no wrong notes")
+                                                    : od::utf8 ("SNAP OFF \xC2\xB7 free play");
 }
 
 void SonvexAudioProcessorEditor::syncHeader()
@@ -476,8 +476,8 @@ void SonvexAudioProcessorEditor::syncHeader()
         return;
 
     juce::String headerKey;
-    headerKey << readoutHeaderText() << ":" << readIntParam (ParamIDs::key) << ":"
-              << readIntParam (ParamIDs::scale) << (readSwitchParam (ParamIDs::snapOn) ? "s" : "f");
+    headerKey << readoutHeaderText() << ":" << readIntParam (parameterValues.key) << ":"
+              << readIntParam (parameterValues.scale) << (readSwitchParam (parameterValues.snapOn) ? "s" : "f");
 
     if (headerKey != lastHeaderKey)
     {

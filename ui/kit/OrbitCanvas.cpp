@@ -150,6 +150,14 @@ bool OrbitCanvas::addPlanet (int ring, float phase)
     return true;
 }
 
+bool OrbitCanvas::addPlanetAtTop (int ring)
+{
+    // The top is three quarters of a turn from the start line, the ring's clock running at the beat
+    // the view shows.
+    ring = Orbital::clampRing (ring);
+    return addPlanet (ring, (float) fraction (0.75 - orbitBeat() / Orbital::PERIODS_BEATS[ring]));
+}
+
 void OrbitCanvas::editSelectedPlanet (const std::function<void (Orbital::Planet&)>& change)
 {
     if (! isActivePlanet (selected))

@@ -43,6 +43,8 @@ public:
     // Adds a planet on a ring at a phase, with the next degree, velocity 0.8 and octave 0, and
     // selects it; false, changing nothing, when all 8 are active.
     bool addPlanet (int ring, float phase);
+    // The same at the top of a ring, where the view shows it at the beat it last drew.
+    bool addPlanetAtTop (int ring);
     // Deactivate one planet or all of them and clear the selection.
     void removePlanet (int index);
     void removeAllPlanets();
