@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -412,6 +414,95 @@ TEST_F (ChordEditor, EditsFollowTheSlotAtTheEdgesOfItsRange)
     gui::clickCentre (panel->flatButton);
     expectFollowsSlot ("flat");
     EXPECT_EQ (panel->notes, (Notes { 60, 64 }));
+}
+
+// The slot changed from outside while the panel was open: the panel's next look at it (an edit,
+// HEAR IT, the owner's sync) shows the new chord, an edit made on the chord shown before is not
+// applied, and the next edit works on the new chord.
+TEST_F (ChordEditor, ChangesOfTheSlotFromOutsideAreShownAndNeverOverwritten)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void (SonvexAudioProcessor&)> apply;
+    };
+    const Change changes[] = {
+        { "a file's chords", [] (SonvexAudioProcessor& p) {
+             std::array<Presets::Chord, Presets::NUM_SLOTS> chords;
+             chords[0] = { "Dm7", { 50, 53, 57, 60 } };
+             p.stashCurrentSlots();
+             p.setSlots (chords.data(), Presets::NUM_SLOTS, "song", true);
+         } },
+        { "a preset step", [] (SonvexAudioProcessor& p) { p.stepPreset (1); } },
+        { "the browser's undo", [] (SonvexAudioProcessor& p) { p.swapSlotsWithStash(); } },
+        { "a host's restore", [] (SonvexAudioProcessor& p) {
+             SonvexAudioProcessor other;
+             other.loadFactoryPreset (2, 1);
+             const auto saved = saveState (other);
+             p.setStateInformation (saved.getData(), (int) saved.getSize());
+             EngineTestAccess::handleAsyncUpdate (p);
+         } },
+        { "a key change", [] (SonvexAudioProcessor& p) { setPlainParameter (p, ParamIDs::key, 3.0f); } },
+    };
+
+    struct Edit
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        { "a piano key", [this] { clickKey (62); } },
+        { "a quality chip", [this] { clickQuality (2); } },
+        { "sharp", [this] { gui::clickCentre (panel->sharpButton); } },
+    };
+
+    for (const auto& change : changes)
+    {
+        for (const auto& edit : edits)
+        {
+            SCOPED_TRACE (juce::String (change.what) + ", then " + edit.what);
+            harness.setParam (ParamIDs::key, 0.0f);
+            processor.loadFactoryPreset (0, 0);
+            processor.stashCurrentSlots();   // what the undo brings back
+            open (0, { 60, 64, 67, 71 });
+            const auto shown = panel->notes;
+
+            change.apply (processor);
+            const auto changed = processor.slots;
+            const auto held = slotNotes();
+            ASSERT_NE (held, shown);
+
+            edit.apply();
+            EXPECT_EQ (processor.slots, changed);
+            EXPECT_EQ (panel->notes, held);
+            EXPECT_TRUE (heard().on.empty());
+
+            // The next edit is made on the chord now shown.
+            clickKey (62);
+            auto expected = held;
+            const auto d = std::find (expected.begin(), expected.end(), 62);
+            if (d == expected.end())
+                expected.insert (std::upper_bound (expected.begin(), expected.end(), 62), 62);
+            else
+                expected.erase (d);
+            EXPECT_EQ (slotNotes(), expected);
+            expectFollowsSlot ("the next edit");
+            panel.reset();
+            harness.runBlock();
+        }
+    }
+
+    // HEAR IT plays the slot's new chord, and the owner's sync shows it without an edit.
+    open (0, { 60, 64, 67, 71 });
+    processor.stepPreset (1);
+    gui::clickCentre (panel->hearButton);
+    EXPECT_EQ (heard().on, slotNotes());
+
+    open (0, { 60, 64, 67, 71 });
+    processor.stepPreset (1);
+    EXPECT_TRUE (panel->followSlot());
+    EXPECT_EQ (panel->notes, slotNotes());
+    EXPECT_FALSE (panel->followSlot());
 }
 
 //==================================================================================================

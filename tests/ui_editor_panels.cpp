@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -296,6 +297,72 @@ TEST (EditorPanels, ChordEditorOpensForThePadAndClosesFromItsOwnCallbacks)
     ASSERT_NE (A::chordEditor (e), nullptr);
     gui::click (*A::chordEditor (e), { 5.0f, 5.0f });
     EXPECT_EQ (A::chordEditor (e), nullptr);
+}
+
+// The pads change under an open chord editor: it shows its pad's new chord, at the next sync tick or
+// at the next click, and never writes back the chord it showed before.
+TEST (EditorPanels, TheChordEditorFollowsItsPadThroughADropAndAPresetStep)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EditorRig&)> change;
+    };
+    const Case cases[] = {
+        { "a dropped file", [] (EditorRig& rig) {
+             const auto file = juce::File (MELVARO_SOURCE_DIR).getChildFile ("tests/fixtures/sevenths_format0.mid");
+             rig.editor->filesDropped ({ file.getFullPathName() }, 500, 300);
+         } },
+        { "a preset step", [] (EditorRig& rig) { rig.processor.stepPreset (1); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditorRig rig;
+        auto& e = *rig.editor;
+        rig.set ("mode", 1.0f);
+        A::pads (e)[0].onEdit();
+        auto* panel = A::chordEditor (e).get();
+        ASSERT_NE (panel, nullptr);
+        HeldReleases releases;
+        releases.install (*panel);
+        const auto clickKey = [panel] (int note) {
+            const auto piano = panel->pianoBounds;
+            for (int y = piano.getY(); y < piano.getBottom(); y += 4)
+                for (int x = piano.getX(); x < piano.getRight(); x += 2)
+                    if (panel->noteAt ({ (float) x, (float) y }) == note)
+                        return gui::click (*panel, { (float) x, (float) y });
+            FAIL() << "no key " << note;
+        };
+        const auto shown = panel->notes;
+
+        // A click straight after the change is not applied to the chord shown before it.
+        c.change (rig);
+        const auto changed = rig.processor.slots;
+        const auto held = sorted (rig.processor.getSlotNotes (0));
+        ASSERT_NE (held, shown);
+        clickKey (62);
+        EXPECT_EQ (rig.processor.slots, changed);
+        EXPECT_EQ (panel->notes, held);
+
+        // The next edits the pad's new chord.
+        clickKey (64);
+        auto expected = held;
+        const auto e4 = std::find (expected.begin(), expected.end(), 64);
+        if (e4 == expected.end())
+            expected.insert (std::upper_bound (expected.begin(), expected.end(), 64), 64);
+        else
+            expected.erase (e4);
+        EXPECT_EQ (sorted (rig.processor.getSlotNotes (0)), expected);
+
+        // The sync tick shows a change without a click.
+        rig.processor.stepPreset (1);
+        ASSERT_NE (sorted (rig.processor.getSlotNotes (0)), panel->notes);
+        A::tick (e);
+        EXPECT_EQ (panel->notes, sorted (rig.processor.getSlotNotes (0)));
+        EXPECT_EQ (A::chordEditor (e).get(), panel);
+    }
 }
 
 //==================================================================================================

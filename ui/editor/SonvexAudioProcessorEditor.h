@@ -127,6 +127,7 @@ private:
     void syncReadoutChord();
     void syncNoteMasks();
     void syncOnboardingChips();
+    void syncChordEditor();
     void syncHeader();
     void syncOrbitControls();
     juce::String readoutHeaderText() const;

@@ -106,6 +106,7 @@ void SonvexAudioProcessorEditor::timerCallback()
     syncNoteMasks();
     hideOnboardingAfterRestore();
     syncOnboardingChips();
+    syncChordEditor();
 
     if (orbitView)
         syncOrbitControls();
@@ -392,6 +393,14 @@ void SonvexAudioProcessorEditor::hideOnboardingAfterRestore()
     // the restored mode stays as the project saved it.
     if (onboarding != nullptr && onboarding->isVisible() && processorRef.onboardingSeen.load())
         onboarding->setVisible (false);
+}
+
+// The slots change under an open chord editor when a file is dropped, a preset loads or steps, the
+// browser's undo swaps them or a host restores its state: the editor shows its pad's new chord.
+void SonvexAudioProcessorEditor::syncChordEditor()
+{
+    if (chordEditor != nullptr)
+        chordEditor->followSlot();
 }
 
 void SonvexAudioProcessorEditor::syncOnboardingChips()

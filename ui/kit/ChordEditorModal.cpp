@@ -67,7 +67,10 @@ ChordEditorModal::ChordEditorModal (SonvexAudioProcessor& p, int slotIndex)
 {
     hearButton.text = "HEAR IT";
     hearButton.fontSize = 13.0f;
-    hearButton.onClick = [this] { auditionPulse (notes); };
+    hearButton.onClick = [this] {
+        followSlot();
+        auditionPulse (notes);
+    };
     addAndMakeVisible (hearButton);
 
     flatButton.setText ("b", 16.0f, false);
@@ -88,8 +91,7 @@ ChordEditorModal::ChordEditorModal (SonvexAudioProcessor& p, int slotIndex)
         addAndMakeVisible (chip);
     }
 
-    notes = processor.getSlotNotes (slot);
-    std::sort (notes.begin(), notes.end());
+    notes = slotNotes();
 }
 
 ChordEditorModal::~ChordEditorModal()
@@ -117,8 +119,29 @@ void ChordEditorModal::mouseDown (const juce::MouseEvent& e)
     }
 }
 
+bool ChordEditorModal::followSlot()
+{
+    auto held = slotNotes();
+    if (held == notes)
+        return false;
+
+    notes = std::move (held);
+    repaint();
+    return true;
+}
+
+std::vector<int> ChordEditorModal::slotNotes() const
+{
+    auto held = processor.getSlotNotes (slot);
+    std::sort (held.begin(), held.end());
+    return held;
+}
+
 void ChordEditorModal::toggleNote (int note)
 {
+    if (followSlot())
+        return;
+
     auto edited = notes;
     const auto found = std::find (edited.begin(), edited.end(), note);
     const bool adding = found == edited.end();
@@ -138,6 +161,9 @@ void ChordEditorModal::toggleNote (int note)
 
 void ChordEditorModal::transpose (int delta)
 {
+    if (followSlot())
+        return;
+
     // A move that would cost the slot a note is refused whole.
     for (int note : notes)
         if (! processor.slotKeepsSoundingNote (note + delta))
@@ -154,7 +180,7 @@ void ChordEditorModal::transpose (int delta)
 
 void ChordEditorModal::applyQuality (int quality)
 {
-    if (notes.empty())
+    if (followSlot() || notes.empty())
         return;
 
     const int root = notes.front();
@@ -175,8 +201,7 @@ void ChordEditorModal::applyQuality (int quality)
 void ChordEditorModal::storeNotes (const std::vector<int>& edited)
 {
     processor.setSlotChordFromSounding (slot, edited);
-    notes = processor.getSlotNotes (slot);
-    std::sort (notes.begin(), notes.end());
+    notes = slotNotes();
 }
 
 void ChordEditorModal::close()

@@ -16,6 +16,10 @@
 // plays a note the slot dropped. Auditions go straight to the output as direct notes and are
 // released 450 ms later.
 //
+// The slot may change under the panel (a dropped file, a preset, the browser's undo, a host's
+// restore, a key change): the panel then shows the slot's new chord, and an edit made on the chord
+// it showed before is not applied, so it never writes back notes the slot no longer holds.
+//
 // The owner destroys the panel inside onClose; the X button and a click outside the card call it
 // last.
 class ChordEditorModal : public juce::Component
@@ -30,6 +34,10 @@ public:
     static constexpr int highestKey = 96;   // C7
     static constexpr int numWhiteKeys = 36;
     static constexpr int releaseDelayMs = 450;
+
+    // Takes the slot's chord again when it is no longer the one shown; true when it was not. The
+    // owner calls it on every sync tick; every edit and audition asks it first.
+    bool followSlot();
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -51,7 +59,7 @@ public:
 
     SonvexAudioProcessor& processor;
     const int slot;
-    std::vector<int> notes;      // the chord as sounding notes, ascending: what the slot holds
+    std::vector<int> notes;      // the chord as sounding notes, ascending: what the slot held when last read
     std::vector<int> sounding;   // audition notes whose note-on was queued and not yet released
 
     OdGradientButton hearButton;
@@ -70,6 +78,7 @@ private:
     void applyQuality (int quality);
     void toggleNote (int note);
     void storeNotes (const std::vector<int>& edited);
+    std::vector<int> slotNotes() const;   // ascending
     bool useFlats() const;
     juce::Colour accent() const;
     juce::Rectangle<float> keyBounds (int note) const;
