@@ -269,19 +269,40 @@ TEST (EditorFiles, OnlyTheFirstMidiFileOfADropIsRead)
     EXPECT_TRUE (rig.processor.slots[3].notes.empty());
 }
 
-// The drop goes ahead under the first-run overlay, which stays where it is.
-TEST (EditorFiles, ADropWhileTheFirstRunOverlayShows)
+// A file dropped on the first-run overlay ends the first run: the overlay goes and the file's chords
+// stay on the pads in Chord Presets, the key picked in the overlay kept. A file without chords
+// leaves the overlay up.
+TEST (EditorFiles, ADropOnTheFirstRunOverlayEndsTheFirstRunInChordPresets)
 {
     EditorRig rig (true);
     auto& e = *rig.editor;
     ASSERT_NE (A::onboarding (e), nullptr);
+    A::onboarding (e)->pickKey (2);
+    rig.host.take();
+
+    drop (e, { fixture ("empty.mid").getFullPathName() });
+    EXPECT_EQ (rig.status(), "NO CHORDS FOUND IN EMPTY.MID");
+    EXPECT_TRUE (A::onboarding (e)->isVisible());
+    EXPECT_FALSE (rig.processor.onboardingSeen.load());
 
     drop (e, { fixture ("progression_format1.mid").getFullPathName() });
     EXPECT_EQ (rig.status(), "BRASKED FROM: PROGRESSION_FORMAT1.MID");
-    EXPECT_EQ (rig.processor.slots[1].name, "Am");
-    EXPECT_TRUE (A::onboarding (e)->isVisible());
-    EXPECT_TRUE (A::isTopmost (e, *A::onboarding (e)));
-    EXPECT_FALSE (rig.processor.onboardingSeen.load());
+    EXPECT_FALSE (A::onboarding (e)->isVisible());
+    EXPECT_TRUE (rig.processor.onboardingSeen.load());
+    EXPECT_EQ (rig.host.take(), std::vector<juce::String> { "mode=1" });
+    A::tick (e);
+    EXPECT_EQ (rig.raw ("mode"), (float) MODE_CHORD_PRESETS);
+    EXPECT_EQ (rig.raw ("key"), 2.0f);
+    EXPECT_EQ (A::modeTabs (e).selected, MODE_CHORD_PRESETS);
+
+    // The pads play the file's chords as written.
+    EXPECT_EQ (rig.processor.getPadInfo (1).name, "Am");
+    EXPECT_EQ (sorted (rig.processor.getSlotNotes (1)), (Notes { 57, 60, 64 }));
+
+    // The window opened again shows no overlay.
+    rig.editor.reset();
+    rig.editor = std::make_unique<SonvexAudioProcessorEditor> (rig.processor);
+    EXPECT_TRUE (A::onboarding (*rig.editor) == nullptr || ! A::onboarding (*rig.editor)->isVisible());
 }
 
 //==================================================================================================

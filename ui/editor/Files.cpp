@@ -149,6 +149,14 @@ void SonvexAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
     // A one-off switch, as a preset card makes it: no change gesture.
     setNormalisedWithoutGesture (ParamIDs::mode, 1.0f);
 
+    // A file dropped on the first-run overlay ends the first run: its chords stay on the pads, in
+    // Chord Presets, where the overlay's start would have switched to Live Scale.
+    if (onboarding != nullptr && onboarding->isVisible())
+    {
+        processorRef.markOnboardingSeen();
+        onboarding->setVisible (false);
+    }
+
     showStatus ("BRASKED FROM: " + fileName, dropStatusMs);
 }
 
