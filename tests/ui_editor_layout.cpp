@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 using A = EditorTestAccess;
@@ -300,8 +302,12 @@ TEST (EditorLayout, AWindowOfAnyShapeShowsTheWholeDesignCentred)
         EXPECT_LE (design.getRight(), (float) c.width + 1.0f) << context;
         EXPECT_LE (design.getBottom(), (float) c.height + 1.0f) << context;
         for (auto* child : e.getChildren())
+        {
             if (dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr)
+            {
                 EXPECT_EQ (child->getTransform(), A::designTransform (e)) << context;
+            }
+        }
 
         // A click at the first pad's centre on screen presses that pad.
         const auto padCentre = A::pads (e)[0].getBounds().getCentre().toFloat();
@@ -349,14 +355,21 @@ TEST (EditorLayout, AWiderWindowShowsTheDesignsOwnPictureInItsMiddle)
     const auto own = picture (1000);
     const auto wide = picture (1400);
 
+    // The antialiased edges of three small shapes come out a little lighter or darker 200 px to
+    // the right (by up to about 24 in a channel): the logo's diamond, the preset row's dot and the
+    // dot on the held piano key. Everywhere else only rounding may differ, so that even a faint
+    // line drawn a pixel away shows.
+    const juce::Rectangle<int> knownEdges[] { { 66, 18, 22, 8 }, { 324, 269, 11, 10 }, { 897, 677, 7, 10 } };
+    const juce::Rectangle<int> resizeCorner { 980, 752, 20, 20 };   // stays in the window's own corner
+
     int differing = 0;
     for (int y = 0; y < 772; ++y)
         for (int x = 0; x < 1000; ++x)
         {
-            // A few antialiased edges of the hand-drawn shapes come out a little lighter or darker
-            // (by up to about 24 in a channel); anything drawn in the wrong place differs far more.
-            const bool resizeCorner = x >= 980 && y >= 752;   // stays in the window's own corner
-            if (! resizeCorner && ! gui::closeColours (own.getPixelAt (x, y), wide.getPixelAt (x + 200, y), 32))
+            const bool onKnownEdge = std::any_of (std::begin (knownEdges), std::end (knownEdges),
+                                                  [x, y] (const auto& area) { return area.contains (x, y); });
+            const int tolerance = onKnownEdge ? 32 : 2;
+            if (! resizeCorner.contains (x, y) && ! gui::closeColours (own.getPixelAt (x, y), wide.getPixelAt (x + 200, y), tolerance))
                 ++differing;
         }
     EXPECT_EQ (differing, 0);

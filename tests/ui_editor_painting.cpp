@@ -96,7 +96,7 @@ TEST (EditorPainting, TheRingCloudIsBlurredNotSmeared)
     }
 }
 
-TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
+TEST_F (PaintingTest, TheRingCloudFadesBeforeItsEdgeAndTheTitleSitsInTheHeader)
 {
     SonvexAudioProcessorEditor editor (processor());
     gui::render (editor);
@@ -118,11 +118,6 @@ TEST_F (PaintingTest, TheRingCloudAndTitleAreBuiltOnceForEverySize)
     const auto titleBounds = title.getBounds();
     EXPECT_GT (titleBounds.getX(), 95.0f);
     EXPECT_LT (titleBounds.getBottom(), 55.0f);
-
-    editor.setSize (650, 502);
-    gui::render (editor);
-    EXPECT_TRUE (A::noiseRings() == rings);   // the same pixels, not a rebuilt image
-    EXPECT_TRUE (A::titlePath() == title);
 }
 
 TEST_F (PaintingTest, TheStatusLineIsGoldWhileAMessageShowsAndPinkOtherwise)

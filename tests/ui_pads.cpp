@@ -148,18 +148,10 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
 //==================================================================================================
 // The replaceable drag
 
-TEST (ExternalDrag, EachWidgetStartsThePlatformsDragUnlessSetOtherwise)
+// The widgets' own drag, the platform's, is checked in real windows (tests/hosts): a pad dragged into
+// a file manager.
+TEST (ExternalDrag, WithNoDragSetNothingStarts)
 {
-    using Signature = bool (*) (const juce::File&, juce::Component&, platform::DragOutEnded);
-    const auto isPlatformDrag = [] (const od::ExternalFileDrag& drag) {
-        const auto* target = drag.target<Signature>();
-        return target != nullptr && *target == &platform::startFileDragOut;
-    };
-    EXPECT_TRUE (isPlatformDrag (OdPad().startFileDrag));
-    EXPECT_TRUE (isPlatformDrag (DragMidiChip().startFileDrag));
-    EXPECT_TRUE (isPlatformDrag (TakeChip().startFileDrag));
-
-    // With no drag set nothing starts.
     juce::Component source;
     EXPECT_FALSE (od::startExternalFileDrag (nullptr, existingMidiFile(), source, [] (platform::DragOutEnd) {}));
 }
