@@ -5,6 +5,9 @@
 # where the design is drawn (the first-run overlay's START, then the first pad, which the readout
 # must answer). Each shape leaves a screenshot in SCREENSHOTS. Then its paints must not clear
 # what they are about to cover, and, unmapped, the window must leave the message thread at rest.
+# Where gdb may not attach to the app (Yama's ptrace scope 1 or more for a user who is not root, a
+# container without ptrace), the clears go uncounted: every other check still runs, and the test
+# then ends as skipped, saying why.
 #
 # Usage: standalone_window_shape.sh STANDALONE_APP SCREENSHOTS
 app="$1"
@@ -123,11 +126,20 @@ printf "clears %d\n", $clears
 detach
 GDB
 timeout 120 gdb -p "$app_pid" -batch -nx -x "$gdb_script" > "$SCREENSHOTS/count-clears.log" 2>&1
-paints="$(sed -n 's/^paints //p' "$SCREENSHOTS/count-clears.log")"
-clears="$(sed -n 's/^clears //p' "$SCREENSHOTS/count-clears.log")"
-echo "   over ${paints:-?} frames of the readout the window's paints cleared ${clears:-?} areas"
-[ "$paints" = 10 ] || { cat "$SCREENSHOTS/count-clears.log"; fail "gdb did not see the readout's frames"; }
-[ "$clears" = 0 ] || fail "the window's paints cleared ${clears:-?} areas first (expected none)"
+skipped=""
+if grep -q "^ptrace: Operation not permitted" "$SCREENSHOTS/count-clears.log"; then
+    yama="no Yama ptrace scope"
+    [ -r /proc/sys/kernel/yama/ptrace_scope ] && yama="Yama ptrace_scope $(cat /proc/sys/kernel/yama/ptrace_scope)"
+    skipped="the clears were not counted: gdb may not attach to the app here (ptrace: Operation not permitted;"
+    skipped+=" $yama, user $(id -un))"
+    echo "   $skipped"
+else
+    paints="$(sed -n 's/^paints //p' "$SCREENSHOTS/count-clears.log")"
+    clears="$(sed -n 's/^clears //p' "$SCREENSHOTS/count-clears.log")"
+    echo "   over ${paints:-?} frames of the readout the window's paints cleared ${clears:-?} areas"
+    [ "$paints" = 10 ] || { cat "$SCREENSHOTS/count-clears.log"; fail "gdb did not see the readout's frames"; }
+    [ "$clears" = 0 ] || fail "the window's paints cleared ${clears:-?} areas first (expected none)"
+fi
 app_running || fail "the app did not survive gdb"
 
 step "the window unmapped: the message thread rests between the app's timers"
@@ -150,5 +162,9 @@ kill -TERM "$app_pid"
 poll 30 eval '! app_running' || fail "the app did not quit"
 if grep -E "JUCE Assertion failure|Leaked objects detected" "$SCREENSHOTS/app.log"; then
     fail "the app reported an assertion or a leak"
+fi
+if [ -n "$skipped" ]; then
+    echo "Standalone window shapes passed, but skipped: $skipped"
+    exit 77
 fi
 echo "Standalone window shapes passed"
