@@ -24,6 +24,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <list>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -191,6 +192,9 @@ TEST_F (PluginMessageThread, WatchesDescriptorsRegisteredFromAnotherThreadAtOnce
 
 TEST_F (PluginMessageThread, WakesForEachRegistrationsOwnEvents)
 {
+    // Closed only once the thread has ended: a callback JUCE calls just after its removal (room in
+    // the pipe comes back while it is drained) must not write to a pipe with no reader.
+    std::list<Descriptors> descriptorsOfEachCase;
     juce::MessageThread messageThread;
     const auto thread = kernelIdOfMessageThread();
     ASSERT_NE (thread, 0);
@@ -238,7 +242,7 @@ TEST_F (PluginMessageThread, WakesForEachRegistrationsOwnEvents)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        Descriptors descriptors;
+        auto& descriptors = descriptorsOfEachCase.emplace_back();
         const auto fd = c.open (descriptors);
         ASSERT_GE (fd, 0);
 
