@@ -25,8 +25,9 @@ tree build-test all "${debug[@]}"
 tree build-fuzz "melvaro_fuzzers melvaro_tests melvaro_harmony_tests melvaro_ui_tests" "${FUZZ_TREE_ARGS[@]}"
 
 # The test suites under ThreadSanitizer (gcc), among them the test that runs the audio, message and
-# host threads on one processor; no plug-in formats, no host checks.
-tree build-tsan "melvaro_tests melvaro_harmony_tests" "${debug[@]}" -DMELVARO_SANITIZER=thread -DMELVARO_BUILD_HOST_CHECKS=OFF
+# host threads on one processor and the plug-in wrappers' own message thread; no plug-in formats, no
+# host checks.
+tree build-tsan "melvaro_tests melvaro_harmony_tests melvaro_juce_tests" "${debug[@]}" -DMELVARO_SANITIZER=thread -DMELVARO_BUILD_HOST_CHECKS=OFF
 
 # One CTest over all trees.
 mkdir -p build-all

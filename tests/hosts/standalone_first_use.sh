@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A person's first use of the Standalone app, end to end on a real window: with a fresh HOME and an
 # audio thread (ALSA's default device played into a JACK server with the dummy driver), the app
-# opens on the first-run overlay; a key and a mood are picked and the overlay is started away; a pad
-# is played; the PRESETS tab opens the preset browser, where a factory preset is loaded; the ORBIT
-# tab shows the orbit view, where a planet is added; then the window's close button quits the app.
+# opens on the first-run overlay, its process named Melvaro as ps and pgrep show it; a key and a
+# mood are picked and the overlay is started away; a pad is played; the PRESETS tab opens the
+# preset browser, where a factory preset is loaded; the ORBIT tab shows the orbit view, where a
+# planet is added; then the window's close button quits the app.
 # The settings file it leaves must hold what the clicks did, read back through the processor's own
 # state reader. Each step leaves a screenshot in SCREENSHOTS.
 #
@@ -52,6 +53,11 @@ content_x=$((win_x + 4)) content_y=$((win_y + 30)) content_w=1000 content_h=772
 painted "${START_BUTTON_AREA[@]}" || fail "the first-run overlay was never drawn"
 settled "${START_BUTTON_AREA[@]}"
 keep_screenshot 01-first-run
+
+step "the app keeps its own name: ps, top and pgrep know it as Melvaro"
+process_name="$(cat "/proc/$app_pid/comm")"
+[ "$process_name" = Melvaro ] || fail "the app's process is named '$process_name', not Melvaro"
+pgrep -x Melvaro | grep -qx "$app_pid" || fail "pgrep -x Melvaro does not find the app"
 
 step "the app plays into JACK: its audio thread runs"
 connected() { jack_lsp -c 2> /dev/null | grep -q '^   Melvaro'; }
