@@ -1,6 +1,6 @@
 // The chord pads, the mini pads and the two drag chips: where a click presses or edits, when a
 // drag-out starts and what it offers, the take chip's texts and refresh timer, and how each looks.
-// The system's drag is replaced by a stand-in: the real one needs a window on screen.
+// The owner's drag, which the widgets ask for, is a stand-in here.
 #include "support/GuiTestSupport.h"
 #include "ui/kit/DragMidiChip.h"
 #include "ui/kit/ExternalDrag.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-// Stands in for the system's drag of the widgets it is set on: records every drag and answers
+// Stands in for the owner's drag of the widgets it is set on: records every drag and answers
 // startResult.
 struct FakeDrag
 {
@@ -33,7 +33,7 @@ struct FakeDrag
         };
     }
 
-    // Ends the last drag as the system would, later and on the message thread.
+    // Ends the last drag as the platform would, later and on the message thread.
     void endLastDrag()
     {
         ASSERT_FALSE (drags.empty());
@@ -146,14 +146,31 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
 }   // namespace
 
 //==================================================================================================
-// The replaceable drag
+// The owner's drag
 
-// The widgets' own drag, the platform's, is checked in real windows (tests/hosts): a pad dragged into
-// a file manager.
-TEST (ExternalDrag, WithNoDragSetNothingStarts)
+namespace
 {
-    juce::Component source;
-    EXPECT_FALSE (od::startExternalFileDrag (nullptr, existingMidiFile(), source, [] (platform::DragOutEnd) {}));
+// A widget drags only through its owner: with no drag callback set, dragging it far writes no
+// file (its provider is never asked) and starts nothing.
+template <typename Widget>
+int providerCallsWithoutADragCallback()
+{
+    Provider provider;
+    provider.file = existingMidiFile();
+    Widget widget;
+    widget.setSize (128, 90);
+    widget.getDragFile = provider.callback();
+    dragThrough (widget, { 60, 40 }, { { 20, 0 }, { 40, 0 } });
+    EXPECT_FALSE (widget.dragging);
+    return provider.calls;
+}
+}   // namespace
+
+TEST (ExternalDrag, WidgetsDragOnlyThroughTheirOwner)
+{
+    EXPECT_EQ (providerCallsWithoutADragCallback<OdPad>(), 0);
+    EXPECT_EQ (providerCallsWithoutADragCallback<DragMidiChip>(), 0);
+    EXPECT_EQ (providerCallsWithoutADragCallback<TakeChip>(), 0);
 }
 
 //==================================================================================================
@@ -748,6 +765,7 @@ TEST (TakeChip, WobblyClickTogglesOnlyWhileRecording)
     take.wire (chip);
     Provider empty;
     chip.getDragFile = empty.callback();
+    chip.startFileDrag = fake.start();
     gui::drag (chip, { 60, 17 }, { { 75, 17 } });
     EXPECT_EQ (empty.calls, 1);
     EXPECT_EQ (take.clicks, 0);

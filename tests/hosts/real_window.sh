@@ -222,12 +222,13 @@ keep_screenshot() {
     echo "   screenshot $SCREENSHOTS/$1.png"
 }
 
-# drag_between X1 Y1 X2 Y2: a person's drag on the screen (screen coordinates): presses at (X1, Y1),
-# moves to (X2, Y2) in small steps (toolkits start a drag only after seeing the pointer move), hovers
-# there a moment, so that the target has answered where the pointer is, and lets go. The caller then
-# waits for what the drop should change.
+# drag_between X1 Y1 X2 Y2 [BUTTON]: a person's drag on the screen (screen coordinates): presses at
+# (X1, Y1), moves to (X2, Y2) in small steps (toolkits start a drag only after seeing the pointer
+# move), hovers there a moment, so that the target has answered where the pointer is, and lets go.
+# BUTTON, when given, is clicked while hovering, the left button still held (4 or 5: a wheel notch,
+# 3: a right click). The caller then waits for what the drop should change.
 drag_between() {
-    local x1="$1" y1="$2" x2="$3" y2="$4" steps=20 i
+    local x1="$1" y1="$2" x2="$3" y2="$4" extra="${5:-}" steps=20 i
     xdotool mousemove "$x1" "$y1"
     sleep 0.2
     xdotool mousedown 1
@@ -238,6 +239,9 @@ drag_between() {
     for i in 1 2 3 4; do
         xdotool mousemove $((x2 + i % 2)) "$y2"
         sleep 0.2
+        if [ "$i" -eq 2 ] && [ -n "$extra" ]; then
+            xdotool click "$extra"
+        fi
     done
     xdotool mouseup 1
 }

@@ -2,7 +2,9 @@
 # MIDI files between the Standalone app and a file manager (pcmanfm) on one file system, both ways:
 # a MIDI file dragged from the file manager onto the window fills the pads, and a pad dragged into
 # the file manager's folder lands there as the pad's MIDI file (within one file system the file
-# manager would rather move a file; the window offers copying only).
+# manager would rather move a file; the window offers copying only). The export a drop was taken
+# from is kept, also when a wheel notch or a right click came during the drag, which must neither
+# end the drag nor cost the window its next click.
 #
 # Usage: standalone_file_manager.sh STANDALONE_APP STATE_READER FIXTURE_MID SCREENSHOTS
 app="$1"
@@ -13,9 +15,11 @@ TEST_NAME=file-manager
 source "$(dirname "$0")/real_window.sh"
 
 # Pads (312 + 97 i, 304, 88, 150) of the 1000 x 772 design space; the window opens 1000 wide.
+PAD_1=(356 379)
 PAD_2=(453 379)
 PADS=(312 304 672 150)
-READOUT=(560 120)   # a point on the readout, where a file is dropped
+READOUT=(560 120)              # a point on the readout, where a file is dropped
+READOUT_LEFT=(312 72 88 172)   # the readout's chord name and notes start here
 
 command -v pcmanfm > /dev/null || fail "pcmanfm is not installed (make deps)"
 start_session
@@ -66,24 +70,54 @@ poll 20 pads_changed || { keep_screenshot 03-not-dropped; fail "the dropped file
 settled "${PADS[@]}"
 keep_screenshot 03-dropped
 
-step "pad 2 dragged into the file manager's folder lands there as a MIDI file"
-drag_between $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}"
-landed=""
-pad_file_landed() {
-    landed="$(files_in "$folder" | grep -v '^progression.mid$' | head -n 1)"
-    [ -n "$landed" ]
+# drag_pad_into_folder NAME [BUTTON]: drags pad 2 into the folder (BUTTON clicked on the way, as
+# drag_between does); a copy of the pad's export lands there whole and the export stays. The copy is
+# then moved out, so that the list's free space stays free for the next drop.
+landed_files=()
+checked="$HOME/Checked"
+mkdir -p "$checked"
+second_row_empty() {
+    local colours
+    colours="$(import -window root -crop "600x20+$((fm_x + 160))+$((fm_y + 124))" +repage png:- 2> /dev/null | identify -format '%k' - 2> /dev/null)"
+    [ "${colours:-0}" -eq 1 ]
 }
-poll 20 pad_file_landed || fail "no file landed in the folder (it holds: $(files_in "$folder"))"
-exported="$chords/$(files_in "$chords" | head -n 1)"
-# The file manager may still be copying: wait until the copy is whole.
-whole() { cmp -s "$exported" "$folder/$landed"; }
-poll 20 whole || fail "$landed is not the pad's export file $exported"
-[ "$(head -c 4 "$folder/$landed")" = MThd ] || fail "$landed is not a MIDI file"
-echo "ok: $landed landed, a copy of the pad's file"
-import -window root -crop "1280x$((1024 - fm_y))+0+$fm_y" +repage "$SCREENSHOTS/04-pad-landed.png" 2> /dev/null
+drag_pad_into_folder() {
+    local name="$1" extra="${2:-}" before landed=""
+    before="$(files_in "$folder")"
+    drag_between $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" $extra
+    pad_file_landed() {
+        landed="$(files_in "$folder" | grep -vxF -- "$before" | head -n 1)"
+        [ -n "$landed" ]
+    }
+    poll 20 pad_file_landed || fail "no file landed in the folder (it holds: $(files_in "$folder"))"
+    # The copy keeps the export's name; the file manager may still be copying: wait until it is whole.
+    whole() { cmp -s "$chords/$landed" "$folder/$landed"; }
+    poll 20 whole || fail "$landed is not the pad's export file (the exports: $(files_in "$chords"))"
+    [ "$(head -c 4 "$folder/$landed")" = MThd ] || fail "$landed is not a MIDI file"
+    landed_files+=("$landed")
+    echo "ok: $landed landed, a copy of the pad's file"
+    import -window root -crop "1280x$((1024 - fm_y))+0+$fm_y" +repage "$SCREENSHOTS/$name.png" 2> /dev/null
+    mv "$folder/$landed" "$checked/"
+    poll 20 second_row_empty || fail "the file manager still lists $landed"
+}
+
+step "pad 2 dragged into the file manager's folder lands there as a MIDI file"
+drag_pad_into_folder 04-pad-landed
+
+for extra in "4 wheel-notch" "3 right-click"; do
+    read -r button what <<< "$extra"
+    step "pad 2 dragged into the folder with a $what on the way lands whole; the next click plays pad 1"
+    drag_pad_into_folder "05-pad-landed-after-$what" "$button"
+    click_until_changed "06-pad-1-after-$what" "${PAD_1[@]}" "${READOUT_LEFT[@]}"
+done
 
 step "the close button quits the app; its settings hold the dropped file's chords"
 quit_standalone "$reader"
+# The drops have settled: every export a program took is still there.
+for landed in "${landed_files[@]}"; do
+    [ -f "$chords/$landed" ] || fail "the export $landed was removed after the file manager took it"
+done
+echo "ok: the ${#landed_files[@]} exports the file manager took are kept"
 expect_state "param mode 1" "the drop switched to Chord Presets"
 expect_state "slotsCustom 1" "the slots are the file's"
 expect_state "presetLabel progression" "the slots are named after the file"

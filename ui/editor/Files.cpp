@@ -226,7 +226,7 @@ bool SonvexAudioProcessorEditor::dragOut (const juce::File& file, juce::Componen
 
     // The end may come after the window is gone: the file is then judged by the platform's word alone.
     juce::Component::SafePointer<SonvexAudioProcessorEditor> self (this);
-    const bool started = od::startExternalFileDrag (fileDragOut, file, source, [self, file, onEnd] (platform::DragOutEnd end) {
+    const bool started = fileDragOut (file, source, [self, file, onEnd] (platform::DragOutEnd end) {
         if (self != nullptr && self->endDragOut (file))
             end = platform::DragOutEnd::landedNowhere;
         if (end == platform::DragOutEnd::landedNowhere)

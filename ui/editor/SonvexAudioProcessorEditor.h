@@ -262,7 +262,7 @@ private:
     };
     std::vector<DragOut> dragsOut;
 
-    // Starts the window's drags out of the window; tests replace it.
+    // The one drag out of the window, which every pad and chip asks for; tests replace it.
     od::ExternalFileDrag fileDragOut = platform::startFileDragOut;
 
     // The millisecond counter the status line runs on; tests replace it.

@@ -42,7 +42,7 @@ void startDrag (juce::Component& chip, bool& dragging, const juce::File& file, c
     chip.repaint();
     // The flag lives in the chip: it is touched only while the chip still exists.
     juce::Component::SafePointer<juce::Component> alive (&chip);
-    startExternalFileDrag (drag, file, chip, [alive, &dragging] (platform::DragOutEnd) {
+    drag (file, chip, [alive, &dragging] (platform::DragOutEnd) {
         if (alive == nullptr)
             return;
         dragging = false;
@@ -59,7 +59,8 @@ void DragMidiChip::mouseDown (const juce::MouseEvent&)
 
 void DragMidiChip::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragging || getDragFile == nullptr || e.getDistanceFromDragStart() < od::dragChip::dragStartDistance)
+    if (dragging || getDragFile == nullptr || startFileDrag == nullptr
+        || e.getDistanceFromDragStart() < od::dragChip::dragStartDistance)
         return;
 
     const auto file = dragGesture.takeFile (getDragFile);

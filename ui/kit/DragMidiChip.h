@@ -13,7 +13,7 @@ public:
     DragMidiChip() = default;
 
     std::function<juce::File()> getDragFile;
-    od::ExternalFileDrag startFileDrag = platform::startFileDragOut;   // the owner may start drags its own way
+    od::ExternalFileDrag startFileDrag;   // asks the owner to drag the file out; no drag without it
     bool dragging = false;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -43,8 +43,8 @@ juce::Path dashedOutline (juce::Rectangle<float> body);
 juce::Path diamond (float cy);
 // The chip's text, left-aligned after the icon.
 void drawLabel (juce::Graphics& g, const juce::Component& chip, const juce::String& text);
-// Starts dragging the file out of the chip. The dragging look (the chip's `dragging` flag) stays
-// until the drag ends or the mouse comes up, whether the drag started or not.
+// Starts dragging the file out of the chip through drag (not empty). The dragging look (the chip's
+// `dragging` flag) stays until the drag ends or the mouse comes up, whether the drag started or not.
 void startDrag (juce::Component& chip, bool& dragging, const juce::File& file, const ExternalFileDrag& drag);
 }   // namespace dragChip
 }   // namespace od

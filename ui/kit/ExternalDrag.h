@@ -1,8 +1,7 @@
 #pragma once
 
-// Dragging a file out of the window into the host or the desktop. Every pad and chip starts its
-// drag through a function of its own, the platform's unless its owner (or a test) sets another:
-// the platform's drag needs a window on screen and, when it cannot start, never reports back.
+// Dragging a file out of the window into the host or the desktop. A pad or chip asks its owner to
+// drag its file through a callback; the owner holds the one drag that reaches the platform.
 #include "ui/platform/FileDragOut.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,10 +14,6 @@ namespace od
 // Starts an external drag of one file from source; returns whether the drag started. onEnd runs
 // on the message thread when a started drag ends.
 using ExternalFileDrag = std::function<bool (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd)>;
-
-// Calls drag; false when it is empty.
-bool startExternalFileDrag (const ExternalFileDrag& drag, const juce::File& file, juce::Component& source,
-                            platform::DragOutEnded onEnd);
 
 // Asks a widget's file provider at most once per mouse gesture for a usable file. Each call may
 // write a new MIDI file, so once one came back (whether its drag then started or not) the provider

@@ -39,7 +39,7 @@ void OdPad::mouseDown (const juce::MouseEvent& e)
 
 void OdPad::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragging || getDragFile == nullptr || e.getDistanceFromDragStart() < dragStartDistance)
+    if (dragging || getDragFile == nullptr || startFileDrag == nullptr || e.getDistanceFromDragStart() < dragStartDistance)
         return;
 
     const auto file = dragGesture.takeFile (getDragFile);
@@ -49,7 +49,7 @@ void OdPad::mouseDrag (const juce::MouseEvent& e)
     // The pad stays pressed through the drag so its chord keeps sounding.
     dragging = true;
     juce::Component::SafePointer<OdPad> self (this);
-    const bool started = od::startExternalFileDrag (startFileDrag, *file, *this, [self] (platform::DragOutEnd) {
+    const bool started = startFileDrag (*file, *this, [self] (platform::DragOutEnd) {
         if (self != nullptr)
             self->dragEnded();
     });

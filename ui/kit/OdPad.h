@@ -19,7 +19,7 @@ public:
     std::function<void()> onRelease;
     std::function<void()> onEdit;
     std::function<juce::File()> getDragFile;
-    od::ExternalFileDrag startFileDrag = platform::startFileDragOut;   // the owner may start drags its own way
+    od::ExternalFileDrag startFileDrag;   // asks the owner to drag the file out; no drag without it
 
     juce::String number;   // "01" to "07"; its leading digits seed the hand-drawn outline
     juce::String chordName, romanLabel, notesText;

@@ -44,7 +44,8 @@ void TakeChip::mouseDown (const juce::MouseEvent&)
 void TakeChip::mouseDrag (const juce::MouseEvent& e)
 {
     // No drag-out while recording: the gesture stays a click.
-    if (dragging || getDragFile == nullptr || e.getDistanceFromDragStart() < od::dragChip::dragStartDistance || recording())
+    if (dragging || getDragFile == nullptr || startFileDrag == nullptr
+        || e.getDistanceFromDragStart() < od::dragChip::dragStartDistance || recording())
         return;
 
     pressed = false;

@@ -19,7 +19,7 @@ public:
     std::function<int()> getEventCount;   // events recorded so far
     std::function<bool()> isFull;         // the take buffer is full
     std::function<juce::File()> getDragFile;
-    od::ExternalFileDrag startFileDrag = platform::startFileDragOut;   // the owner may start drags its own way
+    od::ExternalFileDrag startFileDrag;   // asks the owner to drag the file out; no drag without it
     bool dragging = false;
     bool pressed = false;
 

@@ -1,11 +1,6 @@
+// Talks to the X server through the display connection and the library JUCE already holds.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "FileDragOut.h"
-
-#if JUCE_LINUX || JUCE_BSD
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
-#include <cstdlib>
-#endif
 
 namespace platform
 {
@@ -18,30 +13,33 @@ namespace
 // a receiver when the drag enters it, so rewriting it right after the drag starts is in time.
 void offerCopyOnly (juce::ComponentPeer& peer)
 {
-    const char* name = std::getenv ("DISPLAY");
-    auto* display = XOpenDisplay (name != nullptr && *name != 0 ? name : ":0.0");
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    auto* display = windowSystem->getDisplay();
     if (display == nullptr)
         return;
 
-    const auto window = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
-    Atom copy = XInternAtom (display, "XdndActionCopy", False);
-    XChangeProperty (display, window, XInternAtom (display, "XdndActionList", False), XA_ATOM, 32, PropModeReplace,
-                     reinterpret_cast<unsigned char*> (&copy), 1);
-    XCloseDisplay (display);   // sends the change
+    const auto& atoms = windowSystem->getAtoms();
+    const auto copy = atoms.XdndActionCopy;
+    auto* x11 = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    x11->xChangeProperty (display, (::Window) peer.getNativeHandle(), atoms.XdndActionList, XA_ATOM, 32,
+                          PropModeReplace, reinterpret_cast<const unsigned char*> (&copy), 1);
+    x11->xFlush (display);
 }
 
-// The framework ends a drag that no window accepted while it handles the button's release, before
-// the release reaches the mouse source; a drop some program accepted ends later, when that program
-// reports back, after the release. So a drag ending with the button still held since the press that
-// started it was dropped nowhere.
-DragOutEnd endOf (juce::Time pressTime)
+// What the drag protocol did: no drop sent means no program was offered the file; a drop on the
+// window the drag started from is the window's own. A peer gone since the start tells nothing.
+DragOutEnd endOf (juce::ComponentPeer* peer)
 {
-    const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const bool heldSincePress = mouse.isDragging() && mouse.getLastMouseDownTime() == pressTime;
-    return heldSincePress ? DragOutEnd::landedNowhere : DragOutEnd::mayHaveLanded;
+    if (! juce::ComponentPeer::isValidPeer (peer))
+        return DragOutEnd::mayHaveLanded;
+
+    const auto target = juce::XWindowSystem::getInstance()->getExternalDragDropTarget (peer);
+    const bool ownWindow = target == (::Window) peer->getNativeHandle();
+    return target == None || ownWindow ? DragOutEnd::landedNowhere : DragOutEnd::mayHaveLanded;
 }
 #else
-DragOutEnd endOf (juce::Time)
+DragOutEnd endOf (juce::ComponentPeer*)
 {
     return DragOutEnd::mayHaveLanded;
 }
@@ -50,21 +48,20 @@ DragOutEnd endOf (juce::Time)
 
 bool startFileDragOut (const juce::File& file, juce::Component& source, DragOutEnded onEnd)
 {
-    const auto pressTime = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+    auto* peer = source.getPeer();
     const bool started = juce::DragAndDropContainer::performExternalDragDropOfFiles (
-        juce::StringArray (file.getFullPathName()), false, &source, [onEnd = std::move (onEnd), pressTime] {
+        juce::StringArray (file.getFullPathName()), false, &source, [onEnd = std::move (onEnd), peer] {
             // A drop on a window of this program reaches its component through a message posted
             // before the drag reports its end: the end is reported after that message.
-            juce::MessageManager::callAsync ([onEnd, end = endOf (pressTime)] {
+            juce::MessageManager::callAsync ([onEnd, end = endOf (peer)] {
                 if (onEnd != nullptr)
                     onEnd (end);
             });
         });
 
 #if JUCE_LINUX || JUCE_BSD
-    if (started)
-        if (auto* peer = source.getPeer())
-            offerCopyOnly (*peer);
+    if (started && peer != nullptr)
+        offerCopyOnly (*peer);
 #endif
 
     return started;

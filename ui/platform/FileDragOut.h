@@ -1,8 +1,8 @@
 #pragma once
 
 // Dragging one file out of the window to another program, with what the framework leaves out on
-// Linux: the receiver is told it may only copy the file, and the sender learns when a drag ended
-// where nothing took it.
+// Linux: the receiver is told it may only copy the file, and the sender learns from the drag
+// protocol when a drag ended where nothing took it.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -13,7 +13,7 @@ namespace platform
 enum class DragOutEnd
 {
     mayHaveLanded,   // a receiver took the drop, or the platform cannot tell
-    landedNowhere    // the drag ended where no program took it
+    landedNowhere    // no drop was sent, or it was sent to the window the drag started from
 };
 
 using DragOutEnded = std::function<void (DragOutEnd)>;
