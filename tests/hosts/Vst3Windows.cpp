@@ -1,8 +1,10 @@
 // Two windows of the VST3 plug-in open at once in a host that hands every view the same run loop, as
 // Ardour and JUCE's own hosting do. Once a view is open, the plug-in's X events, messages and timers
-// are served by the host's message thread through that run loop. One window closes (as when a host
-// shows its generic controls instead), then its instance is deleted: each time the other window must
-// still be served, its instance's timer applying the preset-next key and the window repainting.
+// are served by the host's message thread through that run loop. A click in a window must leave the
+// keyboard with the host's window, so that the host keeps its shortcuts. Then one window closes (as
+// when a host shows its generic controls instead), and its instance is deleted: each time the other
+// window must still be served, its instance's timer applying the preset-next key and the window
+// repainting.
 //
 // Usage: melvaro_vst3_windows BUNDLE_DIR SCREENSHOT_DIR
 // On the X display in DISPLAY (exits with 77 without one); the second window's picture after each
@@ -14,6 +16,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -50,6 +54,19 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
+// Polls until the condition holds or a generous time has passed.
+bool eventually (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return true;
+}
+
 // What a window shows on the X server, the windows inside it included: one 24-bit RGB value a pixel.
 struct Picture
 {
@@ -57,6 +74,17 @@ struct Picture
     std::vector<unsigned long> pixels;
 
     bool operator!= (const Picture& other) const { return pixels != other.pixels; }
+
+    bool differsWithin (const Picture& other, juce::Rectangle<int> area) const
+    {
+        if (other.width != width || other.height != height)
+            return true;
+        for (int y = area.getY(); y < juce::jmin (area.getBottom(), height); ++y)
+            for (int x = area.getX(); x < juce::jmin (area.getRight(), width); ++x)
+                if (pixels[(size_t) (y * width + x)] != other.pixels[(size_t) (y * width + x)])
+                    return true;
+        return false;
+    }
 
     void writePng (const juce::File& file) const
     {
@@ -71,7 +99,7 @@ struct Picture
     }
 };
 
-// Reads what windows show on the X server.
+// Reads what windows show on the X server, and acts as the person in front of it.
 class Screen
 {
 public:
@@ -107,6 +135,56 @@ public:
         return result;
     }
 
+    // A plain window that takes the keyboard, as a window manager gives it to the window the user
+    // activated, and listens for keys.
+    ::Window openKeyboardWindow (juce::Rectangle<int> bounds)
+    {
+        const auto root = DefaultRootWindow (display);
+        const auto window = XCreateSimpleWindow (display, root, bounds.getX(), bounds.getY(), (unsigned) bounds.getWidth(),
+                                                 (unsigned) bounds.getHeight(), 0, 0, 0);
+        XSelectInput (display, window, KeyPressMask);
+        XMapWindow (display, window);
+        XSync (display, False);
+        eventually ([&] {
+            XWindowAttributes attributes {};
+            return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+        });
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+        return window;
+    }
+
+    // Types the space bar and waits for the window to receive it.
+    bool typeReaches (::Window window)
+    {
+        const auto space = XKeysymToKeycode (display, XK_space);
+        XTestFakeKeyEvent (display, space, True, CurrentTime);
+        XTestFakeKeyEvent (display, space, False, CurrentTime);
+        XSync (display, False);
+        XEvent event;
+        return eventually ([&] { return XCheckWindowEvent (display, window, KeyPressMask, &event) == True; });
+    }
+
+    ::Window focused()
+    {
+        ::Window window = 0;
+        int revertTo = 0;
+        XGetInputFocus (display, &window, &revertTo);
+        return window;
+    }
+
+    // Presses and releases the left button at a point of a window, as a real mouse does.
+    void click (::Window window, juce::Point<int> point)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), point.x, point.y, &x, &y, &child);
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+    }
+
 private:
     Display* display;
 };
@@ -116,19 +194,6 @@ bool showsThePlugin (const Picture& picture)
 {
     const std::unordered_set<unsigned long> colours (picture.pixels.begin(), picture.pixels.end());
     return colours.size() > 16;
-}
-
-// Polls until the condition holds or a generous time has passed.
-bool eventually (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-    return true;
 }
 
 // Runs a step on the host's message thread and waits for it.
@@ -189,6 +254,22 @@ int runChecks (const juce::String& bundlePath, const juce::File& screenshots)
                           "both windows show the plug-in"))
     {
         screen.picture (secondNative).writePng (screenshots.getChildFile ("both-open.png"));
+
+        // A window of the host's own has the keyboard; the key D is clicked in the plug-in's first-run
+        // overlay. (A host's window around a plug-in may hand the keyboard on to it, as JUCE's own
+        // hosting does: the window taking keys here is a plain one, as a host's main window is.)
+        const juce::Rectangle<int> overlayKeyD { 436, 366, 62, 36 };
+        const auto hostKeys = screen.openKeyboardWindow ({ 1240, 0, 40, 40 });
+        if (report.expect (eventually ([&] { return screen.focused() == hostKeys; }), "the host's window has the keyboard"))
+        {
+            const auto before = screen.picture (secondNative);
+            screen.click (secondNative, overlayKeyD.getCentre());
+            report.expect (eventually ([&] { return screen.picture (secondNative).differsWithin (before, overlayKeyD); }),
+                           "a click on a key of the second window's first-run overlay selects it");
+            report.expect (screen.focused() == hostKeys, "after the click the keyboard is still the host window's");
+            report.expect (screen.typeReaches (hostKeys), "a key typed after the click reaches the host's window");
+            screen.picture (secondNative).writePng (screenshots.getChildFile ("key-clicked.png"));
+        }
         report.expect (appliesPresetStep (*second), "with both windows open, the second instance's timer applies the preset-next key");
 
         struct Closing
