@@ -11,6 +11,7 @@ packages=(
     clang-14 libclang-rt-14-dev  # libFuzzer and sanitizer runtimes
     lv2-dev sordi liblilv-dev    # LV2 validation and the lilv test host
     xvfb xdotool imagemagick     # a display for the real-window tests, clicks and screenshots
+    libx11-dev libxtst-dev       # the VST3 window check reads windows and clicks into them
     jackd2 libasound2-plugins    # an audio thread for them: ALSA's default device routed to JACK
     jalv                         # the LV2 reference host that shows the plug-in's UI
     pcmanfm                      # a file manager to drag MIDI files to and from

@@ -4,92 +4,18 @@
 // raised chord.
 //
 // Usage: melvaro_vst3_host BUNDLE_DIR
-#include "HostChecks.h"
+#include "Vst3Instance.h"
 #include "support/TemporaryHome.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
-#include <optional>
 #include <thread>
 
 using namespace HostChecks;
 
 namespace
 {
-class RollingPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (tempo);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setIsPlaying (true);
-        info.setTimeInSamples (playedSamples);
-        info.setTimeInSeconds ((double) playedSamples / sampleRate);
-        info.setPpqPosition ((double) playedSamples / sampleRate * tempo / 60.0);
-        return info;
-    }
-
-    void advance (int samples) { playedSamples += samples; }
-
-private:
-    juce::int64 playedSamples = 0;
-};
-
-class Vst3Instance
-{
-public:
-    explicit Vst3Instance (std::unique_ptr<juce::AudioPluginInstance> p) : plugin (std::move (p))
-    {
-        plugin->setPlayHead (&playHead);
-        plugin->prepareToPlay (sampleRate, blockSize);
-    }
-
-    ~Vst3Instance() { plugin->releaseResources(); }
-
-    juce::AudioPluginInstance& get() { return *plugin; }
-
-    void run (NoteLog& log, std::optional<juce::MidiMessage> message = std::nullopt)
-    {
-        juce::AudioBuffer<float> audio (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()),
-                                        blockSize);
-        audio.clear();
-        juce::MidiBuffer midi;
-        if (message.has_value())
-            midi.addEvent (*message, 0);
-
-        plugin->processBlock (audio, midi);
-        playHead.advance (blockSize);
-
-        for (const auto metadata : midi)
-            log.add (metadata.data, (size_t) metadata.numBytes);
-    }
-
-    // Plays the trigger key for a few blocks, then releases it for a few more.
-    Played playTrigger()
-    {
-        NoteLog log;
-        run (log, juce::MidiMessage::noteOn (1, triggerNote, (juce::uint8) triggerVelocity));
-        for (int block = 1; block < blocksToSettle; ++block)
-            run (log);
-
-        const auto chord = log.takeNotesOn();
-
-        run (log, juce::MidiMessage::noteOff (1, triggerNote));
-        for (int block = 1; block < blocksToSettle; ++block)
-            run (log);
-
-        return { chord, log.stillSounding(), log.notesOffWithoutNoteOn() };
-    }
-
-private:
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    RollingPlayHead playHead;
-};
-
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* parameter : plugin.getParameters())
@@ -112,15 +38,7 @@ int runChecks (const juce::String& bundlePath)
     report.expect (description.name == "Melvaro", "the plug-in is called Melvaro");
     report.expect (description.isInstrument, "the plug-in is an instrument");
 
-    const auto create = [&]() -> std::unique_ptr<Vst3Instance>
-    {
-        juce::String error;
-        auto plugin = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
-        if (! report.expect (plugin != nullptr, "the plug-in instantiates" + (error.isEmpty() ? "" : " (" + error.toStdString() + ")")))
-            return nullptr;
-        report.expect (plugin->acceptsMidi() && plugin->producesMidi(), "the plug-in takes and sends MIDI");
-        return std::make_unique<Vst3Instance> (std::move (plugin));
-    };
+    const auto create = [&] { return Vst3Instance::create (format, description, report); };
 
     juce::MemoryBlock state;
     {
@@ -164,7 +82,7 @@ int runChecks (const juce::String& bundlePath)
 
     return report.exitCode();
 }
-} // namespace
+}   // namespace
 
 int main (int argc, char** argv)
 {

@@ -96,6 +96,8 @@ PresetsModal::PresetsModal (SonvexAudioProcessor& p)
 {
     viewport.setViewedComponent (listContent.get(), false);
     viewport.setScrollBarsShown (true, false);
+    // Keys belong to the host: a component that wants them would take the keyboard at every click.
+    viewport.setWantsKeyboardFocus (false);
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, od::ink (0x1f));
     addAndMakeVisible (viewport);
 

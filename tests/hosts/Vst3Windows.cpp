@@ -1,0 +1,341 @@
+// Two windows of the VST3 plug-in open at once in a host that hands every view the same run loop, as
+// Ardour and JUCE's own hosting do. Once a view is open, the plug-in's X events, messages and timers
+// are served by the host's message thread through that run loop. A click in a window must leave the
+// keyboard with the host's window, so that the host keeps its shortcuts. Then one window closes (as
+// when a host shows its generic controls instead), and its instance is deleted: each time the other
+// window must still be served, its instance's timer applying the preset-next key and the window
+// repainting.
+//
+// Usage: melvaro_vst3_windows BUNDLE_DIR SCREENSHOT_DIR
+// On the X display in DISPLAY (exits with 77 without one); the second window's picture after each
+// step lands in SCREENSHOT_DIR.
+#include "Vst3Instance.h"
+#include "support/TemporaryHome.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+using namespace HostChecks;
+
+namespace
+{
+// A host's top-level window around one plug-in view, following the view's size.
+class HostWindow : public juce::Component
+{
+public:
+    HostWindow (juce::AudioProcessorEditor* view, juce::Point<int> topLeft) : editor (view)
+    {
+        setOpaque (true);
+        addAndMakeVisible (*editor);
+        setBounds (editor->getBounds().withPosition (topLeft));
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ::Window nativeWindow() const { return (::Window) (juce::pointer_sized_uint) getPeer()->getNativeHandle(); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight()); }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// Polls until the condition holds or a generous time has passed.
+bool eventually (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    return true;
+}
+
+// What a window shows on the X server, the windows inside it included: one 24-bit RGB value a pixel.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<unsigned long> pixels;
+
+    bool operator!= (const Picture& other) const { return pixels != other.pixels; }
+
+    bool differsWithin (const Picture& other, juce::Rectangle<int> area) const
+    {
+        if (other.width != width || other.height != height)
+            return true;
+        for (int y = area.getY(); y < juce::jmin (area.getBottom(), height); ++y)
+            for (int x = area.getX(); x < juce::jmin (area.getRight(), width); ++x)
+                if (pixels[(size_t) (y * width + x)] != other.pixels[(size_t) (y * width + x)])
+                    return true;
+        return false;
+    }
+
+    void writePng (const juce::File& file) const
+    {
+        juce::Image image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), true);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | pixels[(size_t) (y * width + x)])));
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+};
+
+// Reads what windows show on the X server, and acts as the person in front of it.
+class Screen
+{
+public:
+    Screen() : display (XOpenDisplay (nullptr)) {}
+    ~Screen()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    Screen (const Screen&) = delete;
+    Screen& operator= (const Screen&) = delete;
+
+    bool isOpen() const { return display != nullptr; }
+
+    // Empty while the window cannot be read (not mapped yet).
+    Picture picture (::Window window)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+            return {};
+
+        XImage* image = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return {};
+
+        Picture result { attributes.width, attributes.height, {} };
+        result.pixels.reserve ((size_t) attributes.width * (size_t) attributes.height);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                result.pixels.push_back (XGetPixel (image, x, y) & 0xffffff);
+        XDestroyImage (image);
+        return result;
+    }
+
+    // A plain window that takes the keyboard, as a window manager gives it to the window the user
+    // activated, and listens for keys.
+    ::Window openKeyboardWindow (juce::Rectangle<int> bounds)
+    {
+        const auto root = DefaultRootWindow (display);
+        const auto window = XCreateSimpleWindow (display, root, bounds.getX(), bounds.getY(), (unsigned) bounds.getWidth(),
+                                                 (unsigned) bounds.getHeight(), 0, 0, 0);
+        XSelectInput (display, window, KeyPressMask);
+        XMapWindow (display, window);
+        XSync (display, False);
+        eventually ([&] {
+            XWindowAttributes attributes {};
+            return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+        });
+        XSetInputFocus (display, window, RevertToParent, CurrentTime);
+        XSync (display, False);
+        return window;
+    }
+
+    // Types the space bar and waits for the window to receive it.
+    bool typeReaches (::Window window)
+    {
+        const auto space = XKeysymToKeycode (display, XK_space);
+        XTestFakeKeyEvent (display, space, True, CurrentTime);
+        XTestFakeKeyEvent (display, space, False, CurrentTime);
+        XSync (display, False);
+        XEvent event;
+        return eventually ([&] { return XCheckWindowEvent (display, window, KeyPressMask, &event) == True; });
+    }
+
+    ::Window focused()
+    {
+        ::Window window = 0;
+        int revertTo = 0;
+        XGetInputFocus (display, &window, &revertTo);
+        return window;
+    }
+
+    // Presses and releases the left button at a point of a window, as a real mouse does.
+    void click (::Window window, juce::Point<int> point)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), point.x, point.y, &x, &y, &child);
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+    }
+
+private:
+    Display* display;
+};
+
+// The plug-in has painted its interface into the window, not only the host its black fill.
+bool showsThePlugin (const Picture& picture)
+{
+    const std::unordered_set<unsigned long> colours (picture.pixels.begin(), picture.pixels.end());
+    return colours.size() > 16;
+}
+
+// Runs a step on the host's message thread and waits for it.
+void onMessageThread (const std::function<void()>& step)
+{
+    std::promise<void> done;
+    juce::MessageManager::callAsync ([&] {
+        step();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+// The preset-next key reaches the instance on the audio thread and its timer applies the step on the
+// message thread: the trigger key's chord changes once that thread is served.
+bool appliesPresetStep (Vst3Instance& instance)
+{
+    const auto before = instance.playTrigger().chord;
+    NoteLog ignored;
+    instance.run (ignored, juce::MidiMessage::noteOn (1, presetNextNote, (juce::uint8) triggerVelocity));
+    instance.run (ignored, juce::MidiMessage::noteOff (1, presetNextNote));
+    return eventually ([&] { return instance.playTrigger().chord != before; });
+}
+
+// Runs on a thread of its own, the host's audio thread, while the main thread serves the messages.
+int runChecks (const juce::String& bundlePath, const juce::File& screenshots)
+{
+    Report report;
+    Screen screen;
+    if (! report.expect (screen.isOpen(), "the X display opens"))
+        return report.exitCode();
+
+    juce::VST3PluginFormat format;
+    std::unique_ptr<Vst3Instance> first, second;
+    std::unique_ptr<HostWindow> firstWindow, secondWindow;
+    ::Window secondNative = 0, firstNative = 0;
+
+    onMessageThread ([&] {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, bundlePath);
+        if (! report.expect (types.size() == 1, "the bundle holds one plug-in"))
+            return;
+
+        first = Vst3Instance::create (format, *types.getFirst(), report);
+        second = Vst3Instance::create (format, *types.getFirst(), report);
+        if (first == nullptr || second == nullptr)
+            return;
+
+        // The second window lies above the first, wholly on the screen.
+        firstWindow = std::make_unique<HostWindow> (first->get().createEditorIfNeeded(), juce::Point<int> { 0, 0 });
+        secondWindow = std::make_unique<HostWindow> (second->get().createEditorIfNeeded(), juce::Point<int> { 240, 220 });
+        firstNative = firstWindow->nativeWindow();
+        secondNative = secondWindow->nativeWindow();
+    });
+
+    if (secondWindow != nullptr
+        && report.expect (eventually ([&] { return showsThePlugin (screen.picture (firstNative)) && showsThePlugin (screen.picture (secondNative)); }),
+                          "both windows show the plug-in"))
+    {
+        screen.picture (secondNative).writePng (screenshots.getChildFile ("both-open.png"));
+
+        // A window of the host's own has the keyboard; the key D is clicked in the plug-in's first-run
+        // overlay. (A host's window around a plug-in may hand the keyboard on to it, as JUCE's own
+        // hosting does: the window taking keys here is a plain one, as a host's main window is.)
+        const juce::Rectangle<int> overlayKeyD { 436, 366, 62, 36 };
+        const auto hostKeys = screen.openKeyboardWindow ({ 1240, 0, 40, 40 });
+        if (report.expect (eventually ([&] { return screen.focused() == hostKeys; }), "the host's window has the keyboard"))
+        {
+            const auto before = screen.picture (secondNative);
+            screen.click (secondNative, overlayKeyD.getCentre());
+            report.expect (eventually ([&] { return screen.picture (secondNative).differsWithin (before, overlayKeyD); }),
+                           "a click on a key of the second window's first-run overlay selects it");
+            report.expect (screen.focused() == hostKeys, "after the click the keyboard is still the host window's");
+            report.expect (screen.typeReaches (hostKeys), "a key typed after the click reaches the host's window");
+            screen.picture (secondNative).writePng (screenshots.getChildFile ("key-clicked.png"));
+        }
+        report.expect (appliesPresetStep (*second), "with both windows open, the second instance's timer applies the preset-next key");
+
+        struct Closing
+        {
+            const char* what;
+            const char* screenshot;
+            std::function<void()> close;
+        };
+        const Closing closings[] = {
+            { "the first window closed", "first-window-closed.png", [&] { firstWindow.reset(); } },
+            { "the first instance deleted", "first-instance-deleted.png", [&] { first.reset(); } },
+        };
+        for (const auto& [what, screenshot, close] : closings)
+        {
+            onMessageThread (close);
+            const auto before = screen.picture (secondNative);
+            report.expect (appliesPresetStep (*second),
+                           std::string ("with ") + what + ", the second instance's timer still applies the preset-next key");
+            report.expect (eventually ([&] { return screen.picture (secondNative) != before; }),
+                           std::string ("with ") + what + ", the second window still repaints");
+            screen.picture (secondNative).writePng (screenshots.getChildFile (screenshot));
+        }
+    }
+
+    onMessageThread ([&] {
+        firstWindow.reset();
+        secondWindow.reset();
+        first.reset();
+        second.reset();
+    });
+    return report.exitCode();
+}
+}   // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s BUNDLE_DIR SCREENSHOT_DIR\n", argv[0]);
+        return 2;
+    }
+
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+    {
+        std::printf ("No display: this check runs under scripts/test.sh, which starts Xvfb (or set DISPLAY).\n");
+        return 77;
+    }
+
+    // Hosts own the process's X set-up: JUCE installs an error handler only in its own applications,
+    // and Xlib's default one ends the process at the first error (JUCE's windows cause BadAtom
+    // errors on a display without a window manager): this host ignores them.
+    XInitThreads();
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    const auto bundlePath = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).getFullPathName();
+    const auto screenshots = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
+
+    int exitCode = 1;
+    std::thread checks ([&] {
+        exitCode = runChecks (bundlePath, screenshots);
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+    });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    checks.join();
+    return exitCode;
+}
