@@ -219,7 +219,11 @@ bool appliesPresetStep (Vst3Instance& instance)
 }
 
 // Runs on a thread of its own, the host's audio thread, while the main thread serves the messages.
-int runChecks (const juce::String& bundlePath, const juce::File& screenshots)
+// The instance still open at the end is handed back in lastInstance, for the caller to delete once
+// no more messages are dispatched: JUCE 7.0.5's hosting shares one run loop between its instances and
+// windows, and when the last of them goes inside a round of dispatched events, an X event callback of
+// that run loop gathered earlier in the same round still runs, on the deleted run loop.
+int runChecks (const juce::String& bundlePath, const juce::File& screenshots, std::unique_ptr<Vst3Instance>& lastInstance)
 {
     Report report;
     Screen screen;
@@ -298,8 +302,8 @@ int runChecks (const juce::String& bundlePath, const juce::File& screenshots)
         firstWindow.reset();
         secondWindow.reset();
         first.reset();
-        second.reset();
     });
+    lastInstance = std::move (second);
     return report.exitCode();
 }
 }   // namespace
@@ -331,11 +335,13 @@ int main (int argc, char** argv)
     const auto screenshots = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
 
     int exitCode = 1;
+    std::unique_ptr<Vst3Instance> lastInstance;
     std::thread checks ([&] {
-        exitCode = runChecks (bundlePath, screenshots);
+        exitCode = runChecks (bundlePath, screenshots, lastInstance);
         juce::MessageManager::getInstance()->stopDispatchLoop();
     });
     juce::MessageManager::getInstance()->runDispatchLoop();
     checks.join();
+    lastInstance.reset();
     return exitCode;
 }
