@@ -35,6 +35,20 @@ struct SharedLayers : juce::DeletedAtShutdown
 };
 
 JUCE_IMPLEMENT_SINGLETON (SharedLayers)
+
+// The component's origin in the pixels of the window it is painted in: taken through every
+// position and transform between it and its top-level component, whose origin is the window's,
+// then scaled as the window scales that component (the context's scale over theirs).
+juce::Point<float> originInPixels (const juce::Component& component, float pixelScale)
+{
+    const auto& top = *component.getTopLevelComponent();
+    const auto origin = top.getLocalPoint (&component, juce::Point<float>());
+    const auto unit = top.getLocalPoint (&component, juce::Point<float> (1.0f, 0.0f)) - origin;
+    const auto pixels = origin * (pixelScale / unit.getDistanceFromOrigin());
+    // To a 256th of a pixel, the renderer's own step, so that rounding in the transforms does not
+    // set a layer that lies on the grid a hair beside it.
+    return { std::round (pixels.x * 256.0f) / 256.0f, std::round (pixels.y * 256.0f) / 256.0f };
+}
 }   // namespace
 
 void CachedLayer::draw (juce::Graphics& g, const juce::Component& component, juce::int64 key, const Painter& paintLayer)
@@ -43,12 +57,10 @@ void CachedLayer::draw (juce::Graphics& g, const juce::Component& component, juc
     if (size.isEmpty())
         return;
 
-    // Where the component's origin falls between pixels at this scale: from its place in its parent,
-    // whose own origin lies on the grid. The image carries that offset, so that the copy is a plain
-    // blit landing on the very pixels the layer would have painted.
+    // The image carries the fraction of a pixel at which the component's origin falls, so that the
+    // copy is a plain blit landing on the very pixels the layer would have painted.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto origin = component.getParentComponent() != nullptr ? component.getPosition().toFloat() * scale
-                                                                  : juce::Point<float>();
+    const auto origin = originInPixels (component, scale);
     const Build wanted { size, scale, { origin.x - std::floor (origin.x), origin.y - std::floor (origin.y) }, key };
 
     if (! image.isValid() || ! (built == wanted))
@@ -80,5 +92,9 @@ void CachedLayer::draw (juce::Graphics& g, const juce::Component& component, juc
         }
     }
 
+    // At low resampling quality the renderer rounds a translation that the transforms' rounding
+    // left a hair off the grid to the nearest pixel, rather than resampling the whole image.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image, juce::AffineTransform::translation (-wanted.offset).scaled (1.0f / scale));
 }

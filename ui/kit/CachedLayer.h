@@ -6,9 +6,9 @@
 
 // A layer of a component that rarely changes (a background, a frame), painted once into an image on
 // the screen's pixel grid and copied pixel for pixel on later paints, until the component's size,
-// the scale it is drawn at or what the layer shows (its key) changes. A layer given a name shares
-// its images with the layers of that name in every other window of the process: a window opened
-// beside or after another of the same size copies the image the other built.
+// the scale it is drawn at, its place between pixels or what the layer shows (its key) changes. A
+// layer given a name shares its images with the layers of that name in every other window of the
+// process: a window opened beside or after another of the same size copies the image the other built.
 class CachedLayer
 {
 public:
@@ -23,7 +23,7 @@ public:
     }
 
     // Draws the layer into g, painting it first with paintLayer (in the component's own
-    // coordinates) when it is not built for this size, scale and key.
+    // coordinates) when it is not built for this size, scale, place and key.
     void draw (juce::Graphics& g, const juce::Component& component, juce::int64 key, const Painter& paintLayer);
 
     // What an image was built for.
@@ -31,7 +31,7 @@ public:
     {
         juce::Rectangle<int> size;
         float scale = 0.0f;
-        juce::Point<float> offset;
+        juce::Point<float> offset;   // where the component's origin falls between pixels
         juce::int64 key = 0;
 
         bool operator== (const Build& other) const
