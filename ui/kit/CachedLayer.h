@@ -8,7 +8,9 @@
 // the screen's pixel grid and copied pixel for pixel on later paints, until the component's size,
 // the scale it is drawn at, its place between pixels or what the layer shows (its key) changes. A
 // layer given a name shares its images with the layers of that name in every other window of the
-// process: a window opened beside or after another of the same size copies the image the other built.
+// process: a window opened beside another of the same size copies the image already built. An
+// image no window holds any more is let go, when the last window holding it closes or moves on to
+// another size.
 class CachedLayer
 {
 public:
@@ -21,6 +23,8 @@ public:
         : name (sharedName), format (pixelFormat)
     {
     }
+
+    ~CachedLayer();
 
     // Draws the layer into g, painting it first with paintLayer (in the component's own
     // coordinates) when it is not built for this size, scale, place and key.
@@ -41,6 +45,8 @@ public:
     };
 
 private:
+    juce::Image buildImage (const Build& wanted, const Painter& paintLayer) const;
+
     const char* name;
     juce::Image::PixelFormat format;
     juce::Image image;
