@@ -1,5 +1,7 @@
-// The plug-in window's costs on the message thread: the first paint of a window (the process's
-// ring cloud built before, as for every window after the first) and the building of that cloud
+// The plug-in window's costs on the message thread: the first paint of a second window (the
+// process's ring cloud and the window's layers built before, as for every window beside the first),
+// the first paint of a window opened after the last one closed (the layers built again), and the
+// building of that cloud
 // (which the first window's first paint adds), a steady repaint
 // of the whole window with every child, one frame of the readout's and of the orbit view's
 // animation (what their timers ask to repaint, painted with everything beneath and above it), and
@@ -50,15 +52,39 @@ struct WindowRig
     RepaintAreas* recorder = new RepaintAreas (editor);
 };
 
+// A second window beside an open one: its first paint copies the shared layers.
 void BM_EditorFirstPaint (benchmark::State& state)
 {
     auto processor = makeProcessor();
     juce::Image image (juce::Image::ARGB, 1000, 772, true);
+    SonvexAudioProcessorEditor first (*processor);   // built the process's ring cloud and the layers
+    EditorTestAccess::tick (first);
+    paintWindow (first, image);
+
+    for (auto _ : state)
+    {
+        auto editor = std::make_unique<SonvexAudioProcessorEditor> (*processor);   // untimed
+        EditorTestAccess::tick (*editor);
+
+        const auto start = Clock::now();
+        paintWindow (*editor, image);
+        state.SetIterationTime (secondsSince (start));
+    }
+}
+
+// A window opened after the last one closed: its first paint builds the surface's and the
+// readout's layers again.
+void BM_EditorFirstPaintAfterLastClose (benchmark::State& state)
+{
+    const int width = (int) state.range (0);
+    auto processor = makeProcessor();
+    juce::Image image (juce::Image::ARGB, width, width * 772 / 1000, true);
     EditorTestAccess::noiseRings();   // built once per process, by the first window
 
     for (auto _ : state)
     {
         auto editor = std::make_unique<SonvexAudioProcessorEditor> (*processor);   // untimed
+        editor->setSize (width, width * 772 / 1000);
         EditorTestAccess::tick (*editor);
 
         const auto start = Clock::now();
@@ -157,6 +183,7 @@ void BM_EditorIdleTick (benchmark::State& state)
 }   // namespace
 
 BENCHMARK (BM_EditorFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorFirstPaintAfterLastClose)->Arg (1000)->Arg (2000)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorRingCloudBuild)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorFullRepaint)->Arg (1000)->Arg (2000)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorReadoutFrame)->Arg (1000)->Arg (2000)->UseManualTime()->Unit (benchmark::kMillisecond);

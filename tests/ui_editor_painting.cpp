@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using A = EditorTestAccess;
@@ -220,6 +221,8 @@ struct PictureCase
     int width;
     bool firstRun;
     std::function<void (SonvexAudioProcessorEditor&, EngineHarness&)> setUp;
+    int height = 0;   // 0: the design's shape
+    float desktopScale = 1.0f;
 };
 
 juce::Image blockMeans (const juce::Image& image, int block)
@@ -322,6 +325,10 @@ TEST (EditorPainting, ThePictureMatchesTheReferences)
         { "readout-at-rest-2000",    2000, false, readoutAtRest },
         { "first-run-1000",          1000, true,  none },
         { "first-run-2000",          2000, true,  none },
+        // Another shape at a desktop scale of 1.25: the design centred between bands, between pixels.
+        { "normal-1100x700-at-1.25",          1100, false, normal,        700, 1.25f },
+        { "orbit-1100x700-at-1.25",           1100, false, orbit,         700, 1.25f },
+        { "readout-at-rest-1100x700-at-1.25", 1100, false, readoutAtRest, 700, 1.25f },
     };
     // clang-format on
 
@@ -331,12 +338,12 @@ TEST (EditorPainting, ThePictureMatchesTheReferences)
         harness.processor.onboardingSeen = ! c.firstRun;
         SonvexAudioProcessorEditor editor (harness.processor);
         A::setClock (editor, [] { return 1000u; });
-        editor.setSize (c.width, c.width * 772 / 1000);
+        editor.setSize (c.width, c.height > 0 ? c.height : c.width * 772 / 1000);
         A::tick (editor);
         c.setUp (editor, harness);
 
-        const auto picture = gui::writeSnapshot (editor, juce::String ("picture-") + c.name);
-        const auto means = blockMeans (picture, c.width / 100);
+        const auto picture = gui::writeSnapshot (editor, juce::String ("picture-") + c.name, c.desktopScale);
+        const auto means = blockMeans (picture, picture.getWidth() / 100);
         const auto file = referencePicture (c.name);
         if (record)
         {
@@ -372,38 +379,50 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 }   // namespace
 
 // Frame by frame, the readout and the orbit view repaint only what their animation changes; the
-// picture those small repaints leave is the picture of a whole repaint.
+// picture those small repaints leave is the picture of a whole repaint: in windows of the design's
+// shape, and in one of another shape at a desktop scale of 1.25, where the readout and the orbit
+// canvas fall between pixels.
 TEST_F (PaintingTest, AnimationFramesRepaintOnlyWhatChangesYetLeaveTheWholePicture)
 {
-    for (const int width : { 1000, 2000 })
+    struct Window
     {
+        int width, height;
+        float desktopScale;
+    };
+    for (const auto& window : { Window { 1000, 772, 1.0f }, Window { 2000, 1544, 1.0f }, Window { 1100, 700, 1.25f } })
+    {
+        const auto name = juce::String (window.width) + " x " + juce::String (window.height) + " at "
+                          + juce::String (window.desktopScale);
         EngineHarness h;
         h.processor.onboardingSeen = true;
         SonvexAudioProcessorEditor editor (h.processor);
-        editor.setSize (width, width * 772 / 1000);
+        editor.setSize (window.width, window.height);
         editor.setVisible (true);
         A::tick (editor);
-        auto picture = gui::render (editor);
-        auto* painter = new RepaintAreas (editor);
+        auto picture = gui::render (editor, window.desktopScale);
+        auto* painter = new RepaintAreas (editor, window.desktopScale);
         editor.setCachedComponentImage (painter);
+        const float pixelsPerUnit = std::sqrt (A::designTransform (editor).getDeterminant()) * window.desktopScale;
+        const auto pixelsOf = [pixelsPerUnit] (const juce::Component& c) {
+            return (int) ((float) c.getWidth() * pixelsPerUnit * (float) c.getHeight() * pixelsPerUnit);
+        };
 
         // The readout: a chord arrives, its ripple spreads and fades, the rings keep pulsing.
         h.processor.injectNoteOn (h.processor.getPadTriggerNote (3), 0.8f);
         h.runBlock();
         A::tick (editor);
         painter->paintInto (picture);
-        const auto& readout = A::readout (editor);
-        const int readoutPixels = (readout.getWidth() * width / 1000) * (readout.getHeight() * width / 1000);
+        const int readoutPixels = pixelsOf (A::readout (editor));
         for (int frame = 0; frame < 60; ++frame)
         {
             gui::tick (A::readout (editor));
             const int painted = painter->paintInto (picture);
             if (frame >= 40)   // the ripple gone: only the rings, blob and glow move
             {
-                EXPECT_LT (painted, readoutPixels / 2) << width << " frame " << frame;
+                EXPECT_LT (painted, readoutPixels / 2) << name << " frame " << frame;
             }
         }
-        EXPECT_EQ (differingPixels (picture, gui::render (editor)), 0) << width;
+        EXPECT_EQ (differingPixels (picture, gui::render (editor, window.desktopScale)), 0) << name;
 
         // The orbit view: four planets moving, one of them flashing, none of them far from the last frame.
         Orbital::Planets planets;
@@ -421,10 +440,9 @@ TEST_F (PaintingTest, AnimationFramesRepaintOnlyWhatChangesYetLeaveTheWholePictu
                 h.processor.planetHitCounts[2].fetch_add (1);
             gui::tick (canvas);
             const int painted = painter->paintInto (picture);
-            EXPECT_LT (painted, (canvas.getWidth() * width / 1000) * (canvas.getHeight() * width / 1000) / 4)
-                << width << " frame " << frame;
+            EXPECT_LT (painted, pixelsOf (canvas) / 4) << name << " frame " << frame;
         }
-        EXPECT_EQ (differingPixels (picture, gui::render (editor)), 0) << width;
+        EXPECT_EQ (differingPixels (picture, gui::render (editor, window.desktopScale)), 0) << name;
 
         editor.setCachedComponentImage (nullptr);
     }

@@ -6,9 +6,11 @@
 
 // A layer of a component that rarely changes (a background, a frame), painted once into an image on
 // the screen's pixel grid and copied pixel for pixel on later paints, until the component's size,
-// the scale it is drawn at or what the layer shows (its key) changes. A layer given a name shares
-// its images with the layers of that name in every other window of the process: a window opened
-// beside or after another of the same size copies the image the other built.
+// the scale it is drawn at, its place between pixels or what the layer shows (its key) changes. A
+// layer given a name shares its images with the layers of that name in every other window of the
+// process: a window opened beside another of the same size copies the image already built. An
+// image no window holds any more is let go, when the last window holding it closes or moves on to
+// another size.
 class CachedLayer
 {
 public:
@@ -22,8 +24,10 @@ public:
     {
     }
 
+    ~CachedLayer();
+
     // Draws the layer into g, painting it first with paintLayer (in the component's own
-    // coordinates) when it is not built for this size, scale and key.
+    // coordinates) when it is not built for this size, scale, place and key.
     void draw (juce::Graphics& g, const juce::Component& component, juce::int64 key, const Painter& paintLayer);
 
     // What an image was built for.
@@ -31,7 +35,7 @@ public:
     {
         juce::Rectangle<int> size;
         float scale = 0.0f;
-        juce::Point<float> offset;
+        juce::Point<float> offset;   // where the component's origin falls between pixels
         juce::int64 key = 0;
 
         bool operator== (const Build& other) const
@@ -41,6 +45,8 @@ public:
     };
 
 private:
+    juce::Image buildImage (const Build& wanted, const Painter& paintLayer) const;
+
     const char* name;
     juce::Image::PixelFormat format;
     juce::Image image;
