@@ -94,7 +94,7 @@ private:
             finish (0, "ok: the repainted frame reached the screen " + juce::String (sincePaintMs, 1)
                            + " ms after its paint, with no other event");
         else if (sincePaintMs > frameArrivalLimitMs)
-            finish (1, "FAILED: the repainted frame was painted " + juce::String (sincePaintMs, 0)
+            finish (1, "FAILED: the repainted frame was painted " + juce::String (juce::roundToInt (sincePaintMs))
                            + " ms ago but the screen still shows the frame before it (it waits in the"
                              " window's X connection for other traffic to send it)");
     }
