@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.sh"
 cd "$ROOT"
 
 configure build-bench -DCMAKE_BUILD_TYPE=Release -DMELVARO_BUILD_TESTS=OFF -DMELVARO_BUILD_BENCHMARKS=ON
-cmake --build build-bench --parallel "$JOBS" --target melvaro_benchmarks Melvaro_Standalone Melvaro_LV2
+cmake --build build-bench --parallel "$JOBS" --target melvaro_benchmarks melvaro_screen_latency Melvaro_Standalone Melvaro_LV2
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 build-bench/benchmarks/melvaro_benchmarks "$@"

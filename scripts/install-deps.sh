@@ -8,6 +8,7 @@ packages=(
     juce-modules-source          # JUCE 7 modules and its CMake package
     libgtest-dev                 # unit tests
     libbenchmark-dev             # benchmarks
+    libxtst-dev                  # the window's click-to-screen delay (benchmarks, XTest)
     clang-14 libclang-rt-14-dev  # libFuzzer and sanitizer runtimes
     lv2-dev sordi liblilv-dev    # LV2 validation and the lilv test host
     xvfb xdotool imagemagick     # a display for the real-window tests, clicks and screenshots

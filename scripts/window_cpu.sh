@@ -4,13 +4,18 @@
 # the states a musician leaves it in. The app runs under its own Xvfb with a real audio thread
 # (ALSA's default device played into a JACK server with the dummy driver), as the real-window tests
 # run it. As a reference, the same is measured for jalv.gtk3 showing an x42 plug-in's window.
-# Run by scripts/bench.sh; the machine's other load moves the figures.
+# Then how long a person waits to see what they did: from a pad's click to its chord in the readout,
+# and from the window being mapped again to its content, on the X server (melvaro_screen_latency, of
+# the benchmarks' build, or MELVARO_SCREEN_LATENCY). Run by scripts/bench.sh; the machine's other
+# load moves the figures.
 #
 # Usage: window_cpu.sh STANDALONE_APP [SECONDS]
 set -uo pipefail
 app="$(realpath "$1")"
 seconds="${2:-15}"
 here="$(cd "$(dirname "$0")" && pwd)"
+# JUCE puts the app in <build>/Melvaro_artefacts/<config>/Standalone/.
+latency_tool="${MELVARO_SCREEN_LATENCY:-$(dirname "$app")/../../../benchmarks/melvaro_screen_latency}"
 SCREENSHOTS="$(dirname "$app")/window-cpu"
 TEST_NAME=window-cpu
 
@@ -96,6 +101,30 @@ kill "$clicker"
 wait "$clicker" 2> /dev/null
 park_pointer
 
+# screen_latency MODE COUNT RX RY RW RH ARGS...: the tool's median, fastest and slowest, for a region
+# of the 1000 x 772 design (at scale 1).
+latency_rows=()
+screen_latency() {
+    local mode="$1" count="$2" rx="$3" ry="$4" rw="$5" rh="$6"
+    shift 6
+    "$latency_tool" "$mode" "$count" $((content_x + rx)) $((content_y + ry)) "$rw" "$rh" "$@"
+}
+latency_row() {
+    latency_rows+=("$(printf '| %s | %s |' "$1" "$2")")
+    echo "$1: $2"
+}
+if [ -x "$latency_tool" ]; then
+    # Pad 2 and pad 1 in turn, each a new chord in the readout's left part (its name); 30 clicks.
+    latency_row "a pad's click to its chord in the readout, 1000 x 772 (30 clicks)" \
+        "$(screen_latency clicks 30 312 72 88 172 $((content_x + 453)) $((content_y + 379)) $((content_x + 356)) $((content_y + 379)))"
+    park_pointer
+    # The key chips, which stand still, back on the screen after the window is mapped again.
+    latency_row "the window mapped again to its content, 1000 x 772 (10 maps)" \
+        "$(screen_latency map 10 20 92 250 66 "$window")"
+else
+    echo "No delay rows: $latency_tool is not built (make bench builds it)"
+fi
+
 xdotool windowsize "$window" 2008 1578
 sleep 2
 read_geometry "$window"
@@ -155,3 +184,11 @@ echo
 echo "| state | % of one core |"
 echo "| --- | --- |"
 printf '%s\n' "${rows[@]}"
+if [ ${#latency_rows[@]} -gt 0 ]; then
+    echo
+    echo "What a person waits for, on the X server: median (fastest to slowest):"
+    echo
+    echo "| from | to the screen |"
+    echo "| --- | --- |"
+    printf '%s\n' "${latency_rows[@]}"
+fi

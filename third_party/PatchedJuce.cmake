@@ -3,10 +3,12 @@
 # The installed modules are copied into the build tree, every third_party/juce-patches/*.patch is
 # applied to the copy in name order (patch -p1, paths relative to the modules folder), and JUCE's own
 # CMake package is loaded with its module path pointing at the copy. The installed files are never
-# changed. The copy is made again only when a patch or the installed modules' location changes.
+# changed. The copy is made again only when what it is made from changes: a patch, or the installed
+# files themselves (their contents, so an update of Debian's package in place counts too).
 #
 # Run as a script, it does the copy and patch step alone (the tests use this):
-#   cmake -DSOURCE=<modules> -DDEST=<copy> -DPATCHES=<a.patch;b.patch> -P PatchedJuce.cmake
+#   cmake -DMODULES=<modules> -DCONFIG_DIR=<JUCE's CMake package> -DCOPY=<copy> -DPATCHES=<a.patch;b.patch>
+#         -P PatchedJuce.cmake
 
 # Copies SOURCE to DEST and applies PATCHES to DEST in the given order; stops the configure with a
 # message naming the patch when one no longer applies, leaving no half-patched copy behind.
@@ -38,8 +40,69 @@ function(melvaro_copy_and_patch_modules source dest patches)
     endforeach()
 endfunction()
 
+# What a copy is made from, as one text: each installed folder's path with a hash of its files' names
+# and contents, then each patch's name and hash. Dates are left out: dpkg gives installed files the
+# dates they had when the package was built.
+function(melvaro_patched_juce_key out_var patches)
+    set(key "")
+    foreach(folder IN LISTS ARGN)
+        file(GLOB_RECURSE folder_files LIST_DIRECTORIES false RELATIVE "${folder}" "${folder}/*")
+        list(SORT folder_files)
+        set(listing "")
+        foreach(file_name IN LISTS folder_files)
+            file(SHA256 "${folder}/${file_name}" file_hash)
+            string(APPEND listing "${file_name} ${file_hash}\n")
+        endforeach()
+        string(SHA256 folder_hash "${listing}")
+        string(APPEND key "${folder} ${folder_hash}\n")
+    endforeach()
+    foreach(patch_file IN LISTS patches)
+        file(SHA256 "${patch_file}" patch_hash)
+        get_filename_component(patch_name "${patch_file}" NAME)
+        string(APPEND key "${patch_name} ${patch_hash}\n")
+    endforeach()
+    set(${out_var} "${key}" PARENT_SCOPE)
+endfunction()
+
+# Makes COPY hold the installed MODULES with PATCHES applied (COPY/modules) and JUCE's CMake package
+# from CONFIG_DIR pointing at them (COPY/cmake), unless it already holds one made from the same files.
+function(melvaro_prepare_patched_juce modules config_dir copy patches)
+    melvaro_patched_juce_key(key "${patches}" "${modules}" "${config_dir}")
+    set(stamp_file "${copy}/.melvaro-patches")
+    set(old_key "")
+    if(EXISTS "${stamp_file}")
+        file(READ "${stamp_file}" old_key)
+    endif()
+    if(old_key STREQUAL key)
+        return()
+    endif()
+
+    file(REMOVE_RECURSE "${copy}")
+    melvaro_copy_and_patch_modules("${modules}" "${copy}/modules" "${patches}")
+
+    # JUCE's CMake package, pointed at the copy; everything else it includes stays Debian's own.
+    file(GLOB config_files "${config_dir}/*")
+    file(COPY ${config_files} DESTINATION "${copy}/cmake")
+    file(READ "${config_dir}/JUCEConfig.cmake" config)
+    string(REPLACE "${modules}" "${copy}/modules" config "${config}")
+    file(WRITE "${copy}/cmake/JUCEConfig.cmake" "${config}")
+
+    file(WRITE "${stamp_file}" "${key}")
+endfunction()
+
+# The folder of JUCE's modules that a JUCEConfig.cmake names.
+function(melvaro_juce_modules_of config_dir out_var)
+    file(READ "${config_dir}/JUCEConfig.cmake" config)
+    string(REGEX MATCH "set\\(JUCE_MODULES_DIR \"([^\"]+)\"" match "${config}")
+    if(CMAKE_MATCH_1 STREQUAL "" OR NOT IS_DIRECTORY "${CMAKE_MATCH_1}")
+        message(FATAL_ERROR "Could not find the JUCE modules folder named in ${config_dir}/JUCEConfig.cmake")
+    endif()
+    set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE)
-    melvaro_copy_and_patch_modules("${SOURCE}" "${DEST}" "${PATCHES}")
+    melvaro_juce_modules_of("${CONFIG_DIR}" modules)
+    melvaro_prepare_patched_juce("${modules}" "${CONFIG_DIR}" "${COPY}" "${PATCHES}")
     return()
 endif()
 
@@ -52,42 +115,31 @@ find_path(MELVARO_SYSTEM_JUCE_CONFIG_DIR JUCEConfig.cmake
 if(NOT MELVARO_SYSTEM_JUCE_CONFIG_DIR)
     message(FATAL_ERROR "JUCE ${MELVARO_JUCE_VERSION} (Debian's juce-modules-source) was not found: run scripts/install-deps.sh")
 endif()
-
-file(READ "${MELVARO_SYSTEM_JUCE_CONFIG_DIR}/JUCEConfig.cmake" melvaro_juce_config)
-string(REGEX MATCH "set\\(JUCE_MODULES_DIR \"([^\"]+)\"" melvaro_match "${melvaro_juce_config}")
-set(melvaro_system_modules "${CMAKE_MATCH_1}")
-if(melvaro_system_modules STREQUAL "" OR NOT IS_DIRECTORY "${melvaro_system_modules}")
-    message(FATAL_ERROR "Could not find the JUCE modules folder named in ${MELVARO_SYSTEM_JUCE_CONFIG_DIR}/JUCEConfig.cmake")
-endif()
+melvaro_juce_modules_of("${MELVARO_SYSTEM_JUCE_CONFIG_DIR}" melvaro_system_modules)
 
 file(GLOB melvaro_juce_patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/third_party/juce-patches/*.patch")
 list(SORT melvaro_juce_patches)
 
 set(melvaro_juce_copy "${CMAKE_BINARY_DIR}/juce-${MELVARO_JUCE_VERSION}")
-set(melvaro_juce_stamp_file "${melvaro_juce_copy}/.melvaro-patches")
-set(melvaro_juce_stamp "${melvaro_system_modules}")
-foreach(patch_file IN LISTS melvaro_juce_patches)
-    file(SHA256 "${patch_file}" patch_hash)
-    get_filename_component(patch_name "${patch_file}" NAME)
-    string(APPEND melvaro_juce_stamp "\n${patch_name} ${patch_hash}")
-endforeach()
+melvaro_prepare_patched_juce("${melvaro_system_modules}" "${MELVARO_SYSTEM_JUCE_CONFIG_DIR}" "${melvaro_juce_copy}"
+                             "${melvaro_juce_patches}")
 
-set(melvaro_old_stamp "")
-if(EXISTS "${melvaro_juce_stamp_file}")
-    file(READ "${melvaro_juce_stamp_file}" melvaro_old_stamp)
-endif()
-
-if(NOT melvaro_old_stamp STREQUAL melvaro_juce_stamp)
-    file(REMOVE_RECURSE "${melvaro_juce_copy}")
-    melvaro_copy_and_patch_modules("${melvaro_system_modules}" "${melvaro_juce_copy}/modules" "${melvaro_juce_patches}")
-
-    # JUCE's CMake package, pointed at the copy; everything else it includes stays Debian's own.
-    file(GLOB melvaro_juce_cmake_files "${MELVARO_SYSTEM_JUCE_CONFIG_DIR}/*")
-    file(COPY ${melvaro_juce_cmake_files} DESTINATION "${melvaro_juce_copy}/cmake")
-    string(REPLACE "${melvaro_system_modules}" "${melvaro_juce_copy}/modules" melvaro_juce_config "${melvaro_juce_config}")
-    file(WRITE "${melvaro_juce_copy}/cmake/JUCEConfig.cmake" "${melvaro_juce_config}")
-
-    file(WRITE "${melvaro_juce_stamp_file}" "${melvaro_juce_stamp}")
+# An update of Debian's packages in place runs the configure again, which then makes a new copy: dpkg
+# rewrites its file list of a package (/var/lib/dpkg/info/<package>.list) at every install.
+find_program(MELVARO_DPKG_QUERY dpkg-query)
+if(MELVARO_DPKG_QUERY)
+    execute_process(COMMAND "${MELVARO_DPKG_QUERY}" --search "${melvaro_system_modules}" "${MELVARO_SYSTEM_JUCE_CONFIG_DIR}/JUCEConfig.cmake"
+                    OUTPUT_VARIABLE melvaro_juce_owners ERROR_QUIET)
+    string(REGEX MATCHALL "[^\n]+" melvaro_juce_owners "${melvaro_juce_owners}")
+    foreach(owner_line IN LISTS melvaro_juce_owners)
+        string(REGEX REPLACE ": .*" "" owner_packages "${owner_line}")
+        string(REPLACE ", " ";" owner_packages "${owner_packages}")
+        foreach(owner_package IN LISTS owner_packages)
+            if(EXISTS "/var/lib/dpkg/info/${owner_package}.list")
+                set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "/var/lib/dpkg/info/${owner_package}.list")
+            endif()
+        endforeach()
+    endforeach()
 endif()
 
 # A JUCE_DIR cached by an earlier configure would win over PATHS and build on the unpatched modules.
