@@ -119,6 +119,8 @@ melvaro_juce_modules_of("${MELVARO_SYSTEM_JUCE_CONFIG_DIR}" melvaro_system_modul
 
 file(GLOB melvaro_juce_patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/third_party/juce-patches/*.patch")
 list(SORT melvaro_juce_patches)
+# An edited patch makes the copy again at the next build, as an added or removed one does.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${melvaro_juce_patches})
 
 set(melvaro_juce_copy "${CMAKE_BINARY_DIR}/juce-${MELVARO_JUCE_VERSION}")
 melvaro_prepare_patched_juce("${melvaro_system_modules}" "${MELVARO_SYSTEM_JUCE_CONFIG_DIR}" "${melvaro_juce_copy}"
