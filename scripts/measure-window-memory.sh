@@ -23,13 +23,7 @@ finish() {
 trap finish EXIT
 
 # A display of our own, large enough for the window at 2000 x 1544.
-Xvfb -displayfd 3 -screen 0 2200x1700x24 -nolisten tcp 3> "$work/display" > /dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(cat "$work/display")"
+start_display 2200x1700x24 /dev/null
 
 for width in 1000 2000; do
     "$program" "$bundle" "$width" | grep -v '^JUCE v'

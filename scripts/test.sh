@@ -39,20 +39,10 @@ mkdir -p build-all
 } > build-all/CTestTestfile.cmake
 
 # One virtual display for the whole run: the real-window tests open the Standalone app and an LV2
-# host's window on it. Xvfb picks a free display number itself (-displayfd), so runs never race.
-display_file="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$display_file" 2> build-all/xvfb.log &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2> /dev/null; rm -f "$display_file"' EXIT
-for _ in $(seq 1 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-if [ ! -s "$display_file" ]; then
-    echo "Xvfb did not start:"; cat build-all/xvfb.log
-    exit 1
-fi
-export DISPLAY=":$(cat "$display_file")"
+# host's window on it.
+xvfb_pid=""
+trap '[ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2> /dev/null' EXIT
+start_display 1280x1024x24 build-all/xvfb.log || exit 1
 
 cd build-all
 ctest --output-on-failure --parallel "$JOBS"

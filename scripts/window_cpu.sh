@@ -24,15 +24,8 @@ for tool in Xvfb jalv.gtk3; do
 done
 
 # A display of our own, large enough for the window at 2000 x 1544.
-display_file="$(mktemp "${TMPDIR:-/tmp}/melvaro-window-cpu-display-XXXXXX")"
-Xvfb -displayfd 3 -screen 0 2200x1700x24 -nolisten tcp 3> "$display_file" > /dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(cat "$display_file")"
-rm -f "$display_file"
+source "$here/common.sh"
+start_display 2200x1700x24 /dev/null || exit 1
 
 source "$here/../tests/hosts/real_window.sh"
 start_session
