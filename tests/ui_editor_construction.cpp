@@ -41,9 +41,10 @@ TEST (EditorConstruction, NoComponentAsksForTheKeyboard)
         { "chord editor", [&] { A::pads (e)[1].onEdit(); } },
         { "orbit view", [&] { A::modeTabs (e).onChange (2); } },
     };
-    for (const auto& [state, open] : states)
+    for (const auto& [name, open] : states)
     {
         open();
+        const char* state = name;   // a structured binding cannot be captured before C++20
         std::function<void (juce::Component&)> expectNoneAsks = [&] (juce::Component& c) {
             EXPECT_FALSE (c.getWantsKeyboardFocus()) << state << ": a " << typeid (c).name() << " named '" << c.getName() << "'";
             for (auto* child : c.getChildren())
