@@ -60,12 +60,7 @@ struct Window : juce::Component
 // mix with partial alpha before it meets the window, and a band's clip cuts the line's edges.
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (! gui::closeColours (a.getPixelAt (x, y), b.getPixelAt (x, y), 3))
-                ++count;
-    return count;
+    return gui::countDifferingPixels (a, b, 3);
 }
 }   // namespace
 

@@ -365,19 +365,6 @@ TEST (EditorPainting, ThePictureMatchesTheReferences)
     }
 }
 
-namespace
-{
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (! gui::closeColours (a.getPixelAt (x, y), b.getPixelAt (x, y), 1))
-                ++count;
-    return count;
-}
-}   // namespace
-
 // Frame by frame, the readout and the orbit view repaint only what their animation changes; the
 // picture those small repaints leave is the picture of a whole repaint: in windows of the design's
 // shape, and in one of another shape at a desktop scale of 1.25, where the readout and the orbit
@@ -422,7 +409,7 @@ TEST_F (PaintingTest, AnimationFramesRepaintOnlyWhatChangesYetLeaveTheWholePictu
                 EXPECT_LT (painted, readoutPixels / 2) << name << " frame " << frame;
             }
         }
-        EXPECT_EQ (differingPixels (picture, gui::render (editor, window.desktopScale)), 0) << name;
+        EXPECT_EQ (gui::countDifferingPixels (picture, gui::render (editor, window.desktopScale), 1), 0) << name;
 
         // The orbit view: four planets moving, one of them flashing, none of them far from the last frame.
         Orbital::Planets planets;
@@ -442,7 +429,7 @@ TEST_F (PaintingTest, AnimationFramesRepaintOnlyWhatChangesYetLeaveTheWholePictu
             const int painted = painter->paintInto (picture);
             EXPECT_LT (painted, pixelsOf (canvas) / 4) << name << " frame " << frame;
         }
-        EXPECT_EQ (differingPixels (picture, gui::render (editor, window.desktopScale)), 0) << name;
+        EXPECT_EQ (gui::countDifferingPixels (picture, gui::render (editor, window.desktopScale), 1), 0) << name;
 
         editor.setCachedComponentImage (nullptr);
     }

@@ -189,4 +189,14 @@ bool closeColours (juce::Colour a, juce::Colour b, int tolerance)
     return near (a.getRed(), b.getRed()) && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue())
            && near (a.getAlpha(), b.getAlpha());
 }
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! closeColours (a.getPixelAt (x, y), b.getPixelAt (x, y), tolerance))
+                ++count;
+    return count;
+}
 }   // namespace gui

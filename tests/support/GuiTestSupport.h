@@ -84,4 +84,7 @@ bool sameImages (const juce::Image& a, const juce::Image& b);
 
 // True when each of the colour channels of a and b differs by at most tolerance.
 bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 3);
+
+// How many pixels of two images of one size differ in some channel by more than tolerance.
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance);
 }   // namespace gui
