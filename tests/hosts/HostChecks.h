@@ -4,9 +4,12 @@
 // Plain C++: the LV2 host has no JUCE of its own.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace HostChecks
@@ -93,6 +96,20 @@ struct Played
     std::vector<int> leftSounding; // notes still on after the release
     int unmatchedNoteOffs = 0;
 };
+
+// Polls until the condition holds or a generous time has passed: what the plug-in does on its own
+// message thread comes when that thread is served.
+inline bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds interval = std::chrono::milliseconds (20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (interval);
+    }
+    return true;
+}
 
 inline std::string describe (const std::vector<int>& notes)
 {

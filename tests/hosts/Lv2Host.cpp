@@ -461,19 +461,13 @@ Played playTrigger (Instance& instance)
 }
 
 // Plays the trigger key, a little later again each time, until it answers with another chord than
-// the factory one: a change the plug-in makes on its message thread. False if none comes in 5 s.
+// the factory one: a change the plug-in makes on its message thread. False if none comes in time.
 bool hasChordChanged (Instance& instance)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    for (;;)
-    {
+    return eventually ([&] {
         const auto chord = playTrigger (instance).chord;
-        if (! chord.empty() && chord != factoryChord)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
+        return ! chord.empty() && chord != factoryChord;
+    }, std::chrono::milliseconds (50));
 }
 
 // Strikes the trigger key mid-block with the arpeggiator on and returns what comes back over a
@@ -665,15 +659,11 @@ int main (int argc, char** argv)
 
                 // The plug-in may finish a restore on its own message thread: give it a moment, as
                 // the blocks of a running host would.
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
                 Played answer;
-                for (;;)
-                {
+                eventually ([&] {
                     answer = playTrigger (second);
-                    if (answer.chord == raisedChord || std::chrono::steady_clock::now() > deadline)
-                        break;
-                    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-                }
+                    return answer.chord == raisedChord;
+                }, std::chrono::milliseconds (50));
                 report.expectPlayed (answer, raisedChord, "a second instance given the saved state answers with the raised chord");
             }
             lilv_state_free (reloaded);

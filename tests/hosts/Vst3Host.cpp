@@ -69,15 +69,11 @@ int runChecks (const juce::String& bundlePath)
 
     // The plug-in may finish a restore on its own message thread: give it a moment, as the blocks of
     // a running host would.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
     Played answer;
-    for (;;)
-    {
+    eventually ([&] {
         answer = second->playTrigger();
-        if (answer.chord == raisedChord || std::chrono::steady_clock::now() > deadline)
-            break;
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
+        return answer.chord == raisedChord;
+    }, std::chrono::milliseconds (50));
     report.expectPlayed (answer, raisedChord, "a second instance given the saved state answers with the raised chord");
 
     return report.exitCode();

@@ -54,19 +54,6 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-// Polls until the condition holds or a generous time has passed.
-bool eventually (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-    return true;
-}
-
 // What a window shows on the X server, the windows inside it included: one 24-bit RGB value a pixel.
 struct Picture
 {
