@@ -1,9 +1,10 @@
 // The plug-in wrappers' own message thread on Linux (LV2 with no window open, VST3 until the host
 // attaches its run loop), as the carried patch leaves it: asleep in poll() until it has work, it
 // still serves what JUCE's event loop promises. A descriptor registered from another thread is
-// watched at once, for the events it was registered with; a removed one is let go at once; and
-// without its wake-up pipe it still stops. Everything goes through JUCE's public calls, with the
-// thread caught asleep first (its system call, from /proc), so that nothing else has woken it.
+// watched at once, for the events it was registered with; a removed one is let go at once; without
+// its wake-up pipe it still stops; and it can be stopped from within a call of the event loop's
+// listeners. Everything goes through JUCE's public calls, with the thread caught asleep first (its
+// system call, from /proc), so that nothing else has woken it.
 #include <gtest/gtest.h>
 
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <list>
@@ -315,5 +318,53 @@ TEST_F (PluginMessageThread, WorksWithoutItsWakeUpPipe)
         juce::MessageManager::callAsync ([] {});   // lets it stop, so that the test can end
     stopped.wait();
     EXPECT_TRUE (stoppedInTime) << "stopping the thread waited for the next message";
+}
+
+// The VST3 wrapper listens to the event loop and, on a change of its descriptors, calls the host's run
+// loop; a host that serves the plug-in's descriptors from within that call makes the wrapper stop its
+// own message thread and wait for it to end. The thread removes its listener as it ends, so the event
+// loop must not hold its listeners locked while it calls them.
+class StopsTheThreadWhenCalled : public juce::LinuxEventLoopInternal::Listener
+{
+public:
+    explicit StopsTheThreadWhenCalled (juce::MessageThread& threadToStop) : thread (threadToStop)
+    {
+        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
+    }
+
+    ~StopsTheThreadWhenCalled() override { juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this); }
+
+    void fdCallbacksChanged() override
+    {
+        if (thread.isRunning())
+            thread.stop();
+    }
+
+private:
+    juce::MessageThread& thread;
+};
+
+TEST_F (PluginMessageThread, StopsFromWithinACallOfTheEventLoopsListeners)
+{
+    juce::MessageThread messageThread;
+    ASSERT_NE (kernelIdOfMessageThread(), 0);
+    StopsTheThreadWhenCalled listener (messageThread);
+
+    Descriptors pipe;
+    ASSERT_EQ (::pipe2 (pipe.fds, O_CLOEXEC), 0);
+    auto registered = std::async (std::launch::async, [&pipe] {
+        juce::LinuxEventLoop::registerFdCallback (pipe.fds[0], [] (int) {});
+    });
+
+    if (registered.wait_for (patience) != std::future_status::ready)
+    {
+        // The registering thread and the message thread wait for each other for ever: nothing can
+        // end this process cleanly any more.
+        std::fprintf (stderr, "Deadlock: stopping the message thread from within a listener's call never returned\n");
+        std::_Exit (EXIT_FAILURE);
+    }
+
+    EXPECT_FALSE (messageThread.isRunning());
+    juce::LinuxEventLoop::unregisterFdCallback (pipe.fds[0]);
 }
 }   // namespace
