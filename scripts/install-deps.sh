@@ -6,6 +6,7 @@ packages=(
     build-essential cmake pkg-config git
     patch                        # applies the carried JUCE patches (third_party/juce-patches/)
     juce-modules-source          # JUCE 7 modules and its CMake package
+    libxcb1-dev libxcb-shm0-dev  # XCB's headers for carried patch 0008 (the libraries are opened at run time)
     libgtest-dev                 # unit tests
     libbenchmark-dev             # benchmarks
     libxtst-dev                  # the window's click-to-screen delay (benchmarks, XTest)
