@@ -128,6 +128,7 @@ private:
     void syncNoteMasks();
     void syncOnboardingChips();
     void syncChordEditor();
+    void syncPresetsBrowser();
     void syncHeader();
     void syncOrbitControls();
     juce::String readoutHeaderText() const;

@@ -131,14 +131,34 @@ PresetsModal::~PresetsModal()
     viewport.setViewedComponent (nullptr, false);
 }
 
+bool PresetsModal::Source::operator== (const Source& other) const
+{
+    return bank == other.bank && preset == other.preset && custom == other.custom && userPresetNames == other.userPresetNames;
+}
+
+PresetsModal::Source PresetsModal::currentSource() const
+{
+    return { processor.bankIndex.load(), processor.presetIndex.load(), processor.slotsCustom, processor.userPresetNames };
+}
+
+bool PresetsModal::followSlots()
+{
+    if (currentSource() == shown)
+        return false;
+
+    refreshList();
+    return true;
+}
+
 void PresetsModal::refreshList()
 {
     listContent->cards.clear();
     listContent->headers.clear();
 
-    const int bank = processor.bankIndex.load();
-    const int preset = processor.presetIndex.load();
-    const bool custom = processor.slotsCustom;
+    shown = currentSource();
+    const int bank = shown.bank;
+    const int preset = shown.preset;
+    const bool custom = shown.custom;
     const auto& banks = Presets::getFactoryBanks();
     const int numBanks = (int) banks.size();
 
@@ -171,11 +191,11 @@ void PresetsModal::refreshList()
         y += sectionHeight (n);
     }
 
-    if (const int m = processor.userPresetNames.size(); m > 0)
+    if (const int m = shown.userPresetNames.size(); m > 0)
     {
         listContent->headers.push_back ({ "USER", y });
         for (int j = 0; j < m; ++j)
-            addCard (cardPlace (y, j), processor.userPresetNames[j], "User preset", od::padColour (j),
+            addCard (cardPlace (y, j), shown.userPresetNames[j], "User preset", od::padColour (j),
                      ! custom && bank >= numBanks && preset == j, [this, j] { loadUserCard (j); });
         y += sectionHeight (m);
     }
