@@ -57,6 +57,7 @@ public:
     //==============================================================================================
     // juce::Component
     void childrenChanged() override;
+    void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
