@@ -131,19 +131,20 @@ PresetsModal::~PresetsModal()
     viewport.setViewedComponent (nullptr, false);
 }
 
-bool PresetsModal::Source::operator== (const Source& other) const
-{
-    return bank == other.bank && preset == other.preset && custom == other.custom && userPresetNames == other.userPresetNames;
-}
-
 PresetsModal::Source PresetsModal::currentSource() const
 {
     return { processor.bankIndex.load(), processor.presetIndex.load(), processor.slotsCustom, processor.userPresetNames };
 }
 
+bool PresetsModal::showsCurrentSource() const
+{
+    return shown.bank == processor.bankIndex.load() && shown.preset == processor.presetIndex.load()
+           && shown.custom == processor.slotsCustom && shown.userPresetNames == processor.userPresetNames;
+}
+
 bool PresetsModal::followSlots()
 {
-    if (currentSource() == shown)
+    if (showsCurrentSource())
         return false;
 
     refreshList();

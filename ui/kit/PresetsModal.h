@@ -98,11 +98,10 @@ private:
         int preset = 0;
         bool custom = false;
         juce::StringArray userPresetNames;
-
-        bool operator== (const Source& other) const;
     };
 
     Source currentSource() const;
+    bool showsCurrentSource() const;   // compares without copying, as every sync tick asks
 
     Source shown;
 
