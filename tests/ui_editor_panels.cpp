@@ -2,6 +2,7 @@
 // opened again), the chord editor, the first-run overlay, each closing from inside its own
 // callbacks, and FILL FROM SCALE.
 #include "support/EditorRig.h"
+#include "support/EngineTestAccess.h"
 #include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,80 @@ TEST (EditorPanels, PresetBrowserOpensOnceAndRefreshesWhenOpenedAgain)
     for (auto* child : e.getChildren())
         browsers += dynamic_cast<PresetsModal*> (child) != nullptr ? 1 : 0;
     EXPECT_EQ (browsers, 1);
+}
+
+// The slots change under the open browser: on the next tick it shows the card they came from now,
+// or none for a file's chords, and lists a user preset a restore found. A tick with no change
+// leaves the list alone.
+TEST (EditorPanels, TheOpenPresetBrowserFollowsTheSlotsThroughChangesFromOutside)
+{
+    const auto presetsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Vantrel/Melvaro/Presets");
+    const auto restore = [] (SonvexAudioProcessor& p, const juce::MemoryBlock& blob) {
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EngineTestAccess::handleAsyncUpdate (p);
+    };
+
+    const auto factoryCardText = [] (int bank, int preset) {
+        const auto& b = Presets::getFactoryBanks()[(size_t) bank];
+        return juce::String (b.presets[(size_t) preset].name) + " / " + juce::String (b.name);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (EditorRig&)> change;
+        juce::String selected;   // the selected card's name and subtitle; empty: none
+    };
+    const Case cases[] = {
+        { "a dropped file",
+          [] (EditorRig& rig) {
+              const auto file = juce::File (MELVARO_SOURCE_DIR).getChildFile ("tests/fixtures/sevenths_format0.mid");
+              rig.editor->filesDropped ({ file.getFullPathName() }, 500, 300);
+          },
+          {} },
+        { "a preset step", [] (EditorRig& rig) { rig.processor.stepPreset (1); }, factoryCardText (0, 3) },
+        { "a host restore",
+          [restore] (EditorRig& rig) {
+              SonvexAudioProcessor saved;
+              saved.loadFactoryPreset (1, 4);
+              restore (rig.processor, saveState (saved));
+          },
+          factoryCardText (1, 4) },
+        { "a host restore of a user preset written since the browser opened",
+          [restore, presetsFolder] (EditorRig& rig) {
+              SonvexAudioProcessor saved;
+              ASSERT_TRUE (saved.writeUserPresetFile (presetsFolder.getChildFile ("Written Since.mlvpreset")));
+              saved.refreshUserPresetList();
+              ASSERT_TRUE (saved.loadUserPreset (0));
+              restore (rig.processor, saveState (saved));
+          },
+          "Written Since / User preset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presetsFolder.deleteRecursively();
+        EditorRig rig;
+        auto& e = *rig.editor;
+        rig.processor.loadFactoryPreset (0, 2);
+        auto* browser = openBrowser (e);
+        ASSERT_NE (browser, nullptr);
+
+        const auto* firstCard = browser->listContent->cards[0];
+        A::tick (e);
+        EXPECT_EQ (browser->listContent->cards[0], firstCard);
+
+        c.change (rig);
+        A::tick (e);
+        ASSERT_EQ (A::presetsModal (e).get(), browser);
+        juce::StringArray selected;
+        for (auto* card : browser->listContent->cards)
+            if (card->selected)
+                selected.add (card->name + " / " + card->subtitle);
+        EXPECT_EQ (selected.joinIntoString ("; "), c.selected);
+    }
+    presetsFolder.deleteRecursively();
 }
 
 // Each overlay, also one opened after a resize, takes the scale of a window not 1000 wide.

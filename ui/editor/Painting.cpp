@@ -3,6 +3,8 @@
 // overlay above them. Everything is drawn in the 1000 x 772 design space under one scale.
 #include "SonvexAudioProcessorEditor.h"
 
+#include "ui/platform/WindowBackground.h"
+
 #include <cmath>
 
 namespace
@@ -167,6 +169,15 @@ void SonvexAudioProcessorEditor::excludeOpaqueInterior (juce::Graphics& g, const
         g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (area.getX()), (int) std::ceil (area.getY()),
                                                                        (int) std::floor (area.getRight()),
                                                                        (int) std::floor (area.getBottom())));
+}
+
+// Hosts map a new native window before its first paint reaches the screen, which takes tens of
+// milliseconds (building the cached layers): until then it shows the background colour, not what
+// the screen held there. Each new native window arrives here before it is mapped.
+void SonvexAudioProcessorEditor::parentHierarchyChanged()
+{
+    if (auto* peer = getPeer())
+        platform::setNativeWindowBackground (*peer, background);
 }
 
 // Everything beneath the children that changes only with the size and the view: built into the

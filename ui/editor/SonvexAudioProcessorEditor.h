@@ -57,6 +57,7 @@ public:
     //==============================================================================================
     // juce::Component
     void childrenChanged() override;
+    void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
@@ -128,6 +129,7 @@ private:
     void syncNoteMasks();
     void syncOnboardingChips();
     void syncChordEditor();
+    void syncPresetsBrowser();
     void syncHeader();
     void syncOrbitControls();
     juce::String readoutHeaderText() const;

@@ -107,6 +107,7 @@ void SonvexAudioProcessorEditor::timerCallback()
     hideOnboardingAfterRestore();
     syncOnboardingChips();
     syncChordEditor();
+    syncPresetsBrowser();
 
     if (orbitView)
         syncOrbitControls();
@@ -401,6 +402,13 @@ void SonvexAudioProcessorEditor::syncChordEditor()
 {
     if (chordEditor != nullptr)
         chordEditor->followSlot();
+}
+
+// The same changes move the slots away from the card the open browser shows as theirs.
+void SonvexAudioProcessorEditor::syncPresetsBrowser()
+{
+    if (presetsModal != nullptr)
+        presetsModal->followSlots();
 }
 
 void SonvexAudioProcessorEditor::syncOnboardingChips()

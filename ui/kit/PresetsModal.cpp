@@ -131,14 +131,35 @@ PresetsModal::~PresetsModal()
     viewport.setViewedComponent (nullptr, false);
 }
 
+PresetsModal::Source PresetsModal::currentSource() const
+{
+    return { processor.bankIndex.load(), processor.presetIndex.load(), processor.slotsCustom, processor.userPresetNames };
+}
+
+bool PresetsModal::showsCurrentSource() const
+{
+    return shown.bank == processor.bankIndex.load() && shown.preset == processor.presetIndex.load()
+           && shown.custom == processor.slotsCustom && shown.userPresetNames == processor.userPresetNames;
+}
+
+bool PresetsModal::followSlots()
+{
+    if (showsCurrentSource())
+        return false;
+
+    refreshList();
+    return true;
+}
+
 void PresetsModal::refreshList()
 {
     listContent->cards.clear();
     listContent->headers.clear();
 
-    const int bank = processor.bankIndex.load();
-    const int preset = processor.presetIndex.load();
-    const bool custom = processor.slotsCustom;
+    shown = currentSource();
+    const int bank = shown.bank;
+    const int preset = shown.preset;
+    const bool custom = shown.custom;
     const auto& banks = Presets::getFactoryBanks();
     const int numBanks = (int) banks.size();
 
@@ -171,11 +192,11 @@ void PresetsModal::refreshList()
         y += sectionHeight (n);
     }
 
-    if (const int m = processor.userPresetNames.size(); m > 0)
+    if (const int m = shown.userPresetNames.size(); m > 0)
     {
         listContent->headers.push_back ({ "USER", y });
         for (int j = 0; j < m; ++j)
-            addCard (cardPlace (y, j), processor.userPresetNames[j], "User preset", od::padColour (j),
+            addCard (cardPlace (y, j), shown.userPresetNames[j], "User preset", od::padColour (j),
                      ! custom && bank >= numBanks && preset == j, [this, j] { loadUserCard (j); });
         y += sectionHeight (m);
     }

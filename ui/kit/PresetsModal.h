@@ -13,6 +13,9 @@
 // into the slots, and chips that fill the pads from the scale, save the slots as a user preset and
 // swap them with the copy kept before the last slot change. The owner destroys it when it asks to
 // close; every path that asks does so last.
+//
+// The slots may change under the open browser (a dropped file, a preset loaded or stepped, a host's
+// restore): the list then shows the card they came from, or none when they are custom.
 class PresetsModal : public juce::Component
 {
 public:
@@ -65,6 +68,9 @@ public:
 
     // Rebuilds the cards from the processor's banks, user presets and preset position.
     void refreshList();
+    // Rebuilds them when the preset position or the user presets are no longer those the list was
+    // built from; true when it did. The owner calls it on every sync tick.
+    bool followSlots();
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -85,6 +91,20 @@ public:
     ChooserLaunch launchChooser;
 
 private:
+    // What the list was built from.
+    struct Source
+    {
+        int bank = 0;
+        int preset = 0;
+        bool custom = false;
+        juce::StringArray userPresetNames;
+    };
+
+    Source currentSource() const;
+    bool showsCurrentSource() const;   // compares without copying, as every sync tick asks
+
+    Source shown;
+
     void loadFactoryCard (int bank, int preset);
     void loadUserCard (int index);
     void savePreset();
