@@ -148,7 +148,6 @@ public:
     int run()
     {
         // The window and the target on screen, the bare root beside them.
-        ::Window sourceWindow = 0;
         onMessageThread ([&] { sourceWindow = (::Window) source.getPeer()->getNativeHandle(); });
         if (! waitFor ([&] {
                 XWindowAttributes attributes {};
@@ -215,6 +214,7 @@ public:
             return fail ("the fourth drag never reached the target");
         const int leaves = target.count ("XdndLeave");
         onMessageThread ([this] { source.removeFromDesktop(); });
+        sourceWindow = 0;
         if (! waitFor ([&] { return source.dragsEnded == 4 && target.count ("XdndLeave") == leaves + 1 && pointerIsFree(); }))
             return fail ("the closed window's drag did not end (ends " + juce::String (source.dragsEnded.load()) + ", leaves "
                          + juce::String (target.count ("XdndLeave") - leaves) + ")");
@@ -286,7 +286,9 @@ private:
         return status == GrabSuccess;
     }
 
-    // Polls, serving the target, until the condition holds or the time is up.
+    // Polls, serving the target, until the condition holds or the time is up. Each round sends the
+    // JUCE window a message it ignores: JUCE reads its X events when its connection has something to
+    // read, and events that a request's reply brought along wait in Xlib's queue until then.
     bool waitFor (const std::function<bool()>& condition)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -295,9 +297,24 @@ private:
             if (juce::Time::getMillisecondCounterHiRes() - start > waitLimitMs)
                 return false;
             target.serve();
+            wakeSource();
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
         return true;
+    }
+
+    void wakeSource()
+    {
+        if (sourceWindow == 0)
+            return;
+
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = sourceWindow;
+        event.xclient.message_type = target.atom ("MELVARO_CHECK_WAKE");
+        event.xclient.format = 32;
+        XSendEvent (display, sourceWindow, False, NoEventMask, &event);
+        XFlush (display);
     }
 
     // Runs f on the message thread and waits for it: what the window queued before has run too.
@@ -314,6 +331,7 @@ private:
     Display* display;
     DragSource& source;
     DropTarget target;
+    ::Window sourceWindow = 0;
 };
 
 int reportXError (Display*, XErrorEvent* error)
