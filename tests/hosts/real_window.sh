@@ -278,12 +278,17 @@ start_standalone() {
     click_until_changed 01-started 500 591 "${overlay_keys[@]}"
 }
 
-# quit_standalone: the window's close button quits the app, which writes its settings; `state` then
-# holds them as the processor's state reader prints them (READER, the reader's program).
+# quit_standalone READER [KEYS]: the window's close button (or its shortcut KEYS, typed) quits the
+# app, which writes its settings; `state` then holds them as the processor's state reader prints
+# them (READER, the reader's program).
 quit_standalone() {
-    local reader="$1"
-    # JUCE's title bar: the close button is its right-most button, 26 px high.
-    xdotool mousemove $((win_x + 990)) $((win_y + 17)) click 1
+    local reader="$1" keys="${2:-}"
+    if [ -n "$keys" ]; then
+        xdotool key "$keys"
+    else
+        # JUCE's title bar: the close button is its right-most button, 26 px high.
+        xdotool mousemove $((win_x + 990)) $((win_y + 17)) click 1
+    fi
     expect_clean_exit "$SCREENSHOTS/app.log" "the app"
     local settings="$HOME/.config/Melvaro.settings"
     [ -f "$settings" ] || fail "no settings file at $settings"

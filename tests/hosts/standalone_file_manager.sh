@@ -5,7 +5,8 @@
 # manager would rather move a file; the window offers copying only). The export a drop was taken
 # from is kept, also when a wheel notch or a right click came during the drag, which must neither
 # end the drag nor cost the window its next click, and when the drag left the folder over the bare
-# desktop and came back. Escape cancels a drag: nothing lands, and the export no program took goes.
+# desktop and came back. Escape cancels a drag, and quitting the app ends one: nothing lands, and
+# the export no program took goes.
 #
 # Usage: standalone_file_manager.sh STANDALONE_APP STATE_READER FIXTURE_MID SCREENSHOTS
 app="$1"
@@ -158,8 +159,20 @@ poll 10 eval '! exported' || fail "the cancelled drag's export was not removed (
 echo "ok: nothing landed and the export was removed"
 click_until_changed 08-pad-1-after-escape "${PAD_1[@]}" "${READOUT_LEFT[@]}"
 
-step "the close button quits the app; its settings hold the dropped file's chords"
-quit_standalone "$reader"
+step "Alt+F4 (the close button's shortcut) quits the app during a drag into the folder: nothing lands, the drag's export goes; the settings hold the dropped file's chords"
+folder_before="$(files_in "$folder")" exports_before="$(files_in "$chords")"
+xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
+sleep 0.2
+xdotool mousedown 1
+move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}"
+hover "${FREE_SPACE[@]}"
+exported || fail "the drag wrote no export"
+quit_standalone "$reader" alt+F4
+xdotool mouseup 1
+# A drop sent would have kept the export; the app is gone, so none can come now.
+[ "$(files_in "$chords")" = "$exports_before" ] || fail "the export of the drag cut short stayed (the exports: $(files_in "$chords"))"
+[ "$(files_in "$folder")" = "$folder_before" ] || fail "a file landed from the drag cut short: $(files_in "$folder")"
+echo "ok: nothing landed and the drag's export was removed"
 # The drops have settled: every export a program took is still there.
 for landed in "${landed_files[@]}"; do
     [ -f "$chords/$landed" ] || fail "the export $landed was removed after the file manager took it"
