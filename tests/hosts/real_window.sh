@@ -237,9 +237,9 @@ drag_between() {
     xdotool mouseup 1
 }
 
-# move_in_steps X1 Y1 X2 Y2: the pointer goes from (X1, Y1) to (X2, Y2) in small steps.
+# move_in_steps X1 Y1 X2 Y2 [STEPS]: the pointer goes from (X1, Y1) to (X2, Y2) in STEPS steps (20).
 move_in_steps() {
-    local x1="$1" y1="$2" x2="$3" y2="$4" steps=20 i
+    local x1="$1" y1="$2" x2="$3" y2="$4" steps="${5:-20}" i
     for ((i = 1; i <= steps; i++)); do
         xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
         sleep 0.05

@@ -126,11 +126,11 @@ out_and_back() {
     xdotool mousemove "$1" "$2"
     sleep 0.2
     xdotool mousedown 1
-    move_in_steps "$1" "$2" "$3" "$4"
+    move_in_steps "$1" "$2" "$3" "$4" 8
     hover "$3" "$4"
-    move_in_steps "$3" "$4" "${DESKTOP[@]}"
+    move_in_steps "$3" "$4" "${DESKTOP[@]}" 8
     hover "${DESKTOP[@]}"
-    move_in_steps "${DESKTOP[@]}" "$3" "$4"
+    move_in_steps "${DESKTOP[@]}" "$3" "$4" 8
     hover "$3" "$4"
     xdotool mouseup 1
 }
@@ -142,7 +142,7 @@ folder_before="$(files_in "$folder")" exports_before="$(files_in "$chords")"
 xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
 sleep 0.2
 xdotool mousedown 1
-move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}"
+move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" 8
 hover "${FREE_SPACE[@]}"
 # The keyboard focus goes to the file manager, as a window manager may give it: the drag's Escape
 # must reach the drag all the same.
@@ -151,10 +151,10 @@ xdotool windowfocus "$fm_window" 2> /dev/null
 exported() { [ "$(files_in "$chords")" != "$exports_before" ]; }
 exported || fail "the drag wrote no export"
 xdotool key Escape
-hover "${FREE_SPACE[@]}"
-xdotool mouseup 1
-# The export goes when the drag ends with no drop sent: a drop sent would keep it.
+# The export goes when the drag ends with no drop sent (a drop sent would keep it), and the button is
+# still held: only the cancel can have ended the drag.
 poll 10 eval '! exported' || fail "the cancelled drag's export was not removed (the exports: $(files_in "$chords"))"
+xdotool mouseup 1
 [ "$(files_in "$folder")" = "$folder_before" ] || fail "a file landed from the cancelled drag: $(files_in "$folder")"
 echo "ok: nothing landed and the export was removed"
 click_until_changed 08-pad-1-after-escape "${PAD_1[@]}" "${READOUT_LEFT[@]}"
@@ -164,7 +164,7 @@ folder_before="$(files_in "$folder")" exports_before="$(files_in "$chords")"
 xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
 sleep 0.2
 xdotool mousedown 1
-move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}"
+move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" 8
 hover "${FREE_SPACE[@]}"
 exported || fail "the drag wrote no export"
 quit_standalone "$reader" alt+F4
