@@ -96,9 +96,15 @@ protected:
 
             case LeftOpen::padDrag:
             {
-                // A drag the platform would keep open until the pointer lets go elsewhere; its end runs later.
-                A::setFileDragOut (editor, [this] (const juce::File& file, juce::Component&, platform::DragOutEnded onEnd) {
+                // A drag the platform would keep open until the pointer lets go elsewhere; its end runs
+                // later. Every other one has had its drop sent when the window closes.
+                const bool dropSent = visits[LeftOpen::padDrag] % 2 == 0;
+                A::setDragOutSoFar (editor, [dropSent] (juce::Component&) {
+                    return dropSent ? platform::DragOutEnd::mayHaveLanded : platform::DragOutEnd::landedNowhere;
+                });
+                A::setFileDragOut (editor, [this, dropSent] (const juce::File& file, juce::Component&, platform::DragOutEnded onEnd) {
                     draggedFiles.push_back (file);
+                    dropsSent.push_back (dropSent);
                     pendingDragEnds.push_back (std::move (onEnd));
                     return true;
                 });
@@ -135,6 +141,7 @@ protected:
 
     EngineHarness h { 48000.0, 512 };
     std::vector<juce::File> draggedFiles;
+    std::vector<bool> dropsSent;
     std::vector<platform::DragOutEnded> pendingDragEnds;
     std::vector<std::function<void()>> pendingReleases;
     int dialogsShown = 0;
@@ -168,6 +175,11 @@ TEST_F (EditorLifecycle, OpensAndClosesTwoHundredTimesInEveryStateWithNothingLef
         }
         EXPECT_EQ (h.processor.getActiveEditor(), nullptr);
 
+        // A close during a drag removes the export no drop was sent for (its end may never come:
+        // the app may be quitting) and keeps the one a program may be reading.
+        if (state == LeftOpen::padDrag && ! draggedFiles.empty())
+            EXPECT_EQ (draggedFiles.back().existsAsFile(), (bool) dropsSent.back()) << "drop sent: " << dropsSent.back();
+
         // Whatever the window held is released with it.
         h.runBlocks (4);
         EXPECT_TRUE (h.soundingNotes().empty()) << "after closing the window left with state " << (int) state;
@@ -182,11 +194,17 @@ TEST_F (EditorLifecycle, OpensAndClosesTwoHundredTimesInEveryStateWithNothingLef
     EXPECT_EQ ((int) pendingReleases.size(), visits[LeftOpen::chordEditor]);
 
     // The drags end and the auditions' releases run long after their windows closed: they touch
-    // nothing that is gone and play nothing. Files dropped nowhere are removed all the same.
-    for (auto& end : pendingDragEnds)
-        end (platform::DragOutEnd::landedNowhere);
-    for (const auto& file : draggedFiles)
-        EXPECT_FALSE (file.existsAsFile()) << file.getFullPathName();
+    // nothing that is gone and play nothing. Files dropped nowhere are gone, the others kept.
+    for (size_t i = 0; i < pendingDragEnds.size(); ++i)
+    {
+        const auto& end = pendingDragEnds[i];
+        end (dropsSent[i] ? platform::DragOutEnd::mayHaveLanded : platform::DragOutEnd::landedNowhere);
+    }
+    for (size_t i = 0; i < draggedFiles.size(); ++i)
+    {
+        EXPECT_EQ (draggedFiles[i].existsAsFile(), (bool) dropsSent[i]) << draggedFiles[i].getFullPathName();
+        draggedFiles[i].deleteFile();
+    }
     for (auto& release : pendingReleases)
         release();
     h.runBlocks (4);

@@ -5,8 +5,9 @@
 # come out of the plug-in's MIDI output (jack_midi_dump on it): the clicks reached the plug-in, and
 # its audio thread played them in the key they set. Then pad 2 is dragged 40 px and let go over the
 # plug-in's window: jalv's window takes no drop, so the pad's export file, taken by no program, is
-# removed again. Last the plug-in's resize corner is dragged out and back in: jalv's window must grow
-# and shrink with it. Each step leaves a screenshot in SCREENSHOTS.
+# removed again. A drag taken out over the bare desktop and cancelled with Escape, while jalv has the
+# keyboard focus, ends there and then (its export goes before the button comes up). Last the plug-in's resize corner is dragged out and
+# back in: jalv's window must grow and shrink with it. Each step leaves a screenshot in SCREENSHOTS.
 #
 # Usage: lv2_ui_jalv.sh BUNDLE_DIR PLUGIN_URI SCREENSHOTS
 bundle="$1"
@@ -89,6 +90,24 @@ exported_then_removed() { [ -d "$chords" ] && [ -z "$(files_in "$chords")" ]; }
 poll 20 exported_then_removed || fail "the pad's export file stayed in $chords: $(files_in "$chords")"
 settled "${PADS[@]}"
 keep_screenshot 05-after-own-drag
+
+step "Escape during a drag of pad 2 over the desktop ends it at once, though jalv has the keyboard: its file goes"
+desktop=(1270 1010)
+xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
+sleep 0.2
+xdotool mousedown 1
+move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${desktop[@]}"
+hover "${desktop[@]}"
+[ -n "$(files_in "$chords")" ] || fail "the drag wrote no export"
+# jalv's window has the keyboard focus, as a window manager gives it.
+host_window="$(window_of "$jalv_pid" 'Melvaro')"
+xdotool windowfocus "$host_window" 2> /dev/null
+[ "$(xdotool getwindowfocus 2> /dev/null)" = "$host_window" ] || fail "jalv's window did not get the keyboard focus"
+xdotool key Escape
+# The button is still held: only the cancel can have ended the drag.
+poll 20 exported_then_removed || fail "Escape did not end the drag: its export stayed in $chords: $(files_in "$chords")"
+xdotool mouseup 1
+echo "ok: Escape ended the drag and its export went"
 
 step "the resize corner grows the window, then shrinks it"
 # The plug-in asks the host for each size its corner is dragged to (ui:resize); the host's window

@@ -228,22 +228,35 @@ keep_screenshot() {
 # BUTTON, when given, is clicked while hovering, the left button still held (4 or 5: a wheel notch,
 # 3: a right click). The caller then waits for what the drop should change.
 drag_between() {
-    local x1="$1" y1="$2" x2="$3" y2="$4" extra="${5:-}" steps=20 i
+    local x1="$1" y1="$2" x2="$3" y2="$4" extra="${5:-}"
     xdotool mousemove "$x1" "$y1"
     sleep 0.2
     xdotool mousedown 1
+    move_in_steps "$x1" "$y1" "$x2" "$y2"
+    hover "$x2" "$y2" "$extra"
+    xdotool mouseup 1
+}
+
+# move_in_steps X1 Y1 X2 Y2 [STEPS]: the pointer goes from (X1, Y1) to (X2, Y2) in STEPS steps (20).
+move_in_steps() {
+    local x1="$1" y1="$2" x2="$3" y2="$4" steps="${5:-20}" i
     for ((i = 1; i <= steps; i++)); do
         xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
         sleep 0.05
     done
+}
+
+# hover X Y [BUTTON]: the pointer rests at (X, Y) for 0.8 s, moving a pixel to and fro; BUTTON, when
+# given, is clicked halfway.
+hover() {
+    local x="$1" y="$2" extra="${3:-}" i
     for i in 1 2 3 4; do
-        xdotool mousemove $((x2 + i % 2)) "$y2"
+        xdotool mousemove $((x + i % 2)) "$y"
         sleep 0.2
         if [ "$i" -eq 2 ] && [ -n "$extra" ]; then
             xdotool click "$extra"
         fi
     done
-    xdotool mouseup 1
 }
 
 # The file names in a folder, one a line (nothing when it does not exist).
@@ -265,12 +278,17 @@ start_standalone() {
     click_until_changed 01-started 500 591 "${overlay_keys[@]}"
 }
 
-# quit_standalone: the window's close button quits the app, which writes its settings; `state` then
-# holds them as the processor's state reader prints them (READER, the reader's program).
+# quit_standalone READER [KEYS]: the window's close button (or its shortcut KEYS, typed) quits the
+# app, which writes its settings; `state` then holds them as the processor's state reader prints
+# them (READER, the reader's program).
 quit_standalone() {
-    local reader="$1"
-    # JUCE's title bar: the close button is its right-most button, 26 px high.
-    xdotool mousemove $((win_x + 990)) $((win_y + 17)) click 1
+    local reader="$1" keys="${2:-}"
+    if [ -n "$keys" ]; then
+        xdotool key "$keys"
+    else
+        # JUCE's title bar: the close button is its right-most button, 26 px high.
+        xdotool mousemove $((win_x + 990)) $((win_y + 17)) click 1
+    fi
     expect_clean_exit "$SCREENSHOTS/app.log" "the app"
     local settings="$HOME/.config/Melvaro.settings"
     [ -f "$settings" ] || fail "no settings file at $settings"

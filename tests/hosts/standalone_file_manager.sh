@@ -4,7 +4,9 @@
 # the file manager's folder lands there as the pad's MIDI file (within one file system the file
 # manager would rather move a file; the window offers copying only). The export a drop was taken
 # from is kept, also when a wheel notch or a right click came during the drag, which must neither
-# end the drag nor cost the window its next click.
+# end the drag nor cost the window its next click, and when the drag left the folder over the bare
+# desktop and came back. Escape cancels a drag, and quitting the app ends one: nothing lands, and
+# the export no program took goes.
 #
 # Usage: standalone_file_manager.sh STANDALONE_APP STATE_READER FIXTURE_MID SCREENSHOTS
 app="$1"
@@ -70,9 +72,9 @@ poll 20 pads_changed || { keep_screenshot 03-not-dropped; fail "the dropped file
 settled "${PADS[@]}"
 keep_screenshot 03-dropped
 
-# drag_pad_into_folder NAME [BUTTON]: drags pad 2 into the folder (BUTTON clicked on the way, as
-# drag_between does); a copy of the pad's export lands there whole and the export stays. The copy is
-# then moved out, so that the list's free space stays free for the next drop.
+# drag_pad_into_folder NAME DRAG...: drags pad 2 into the folder with the command DRAG (given pad
+# 2's place and the folder's free space); a copy of the pad's export lands there whole and the
+# export stays. The copy is then moved out, so that the list's free space stays free for the next drop.
 landed_files=()
 checked="$HOME/Checked"
 mkdir -p "$checked"
@@ -82,9 +84,10 @@ second_row_empty() {
     [ "${colours:-0}" -eq 1 ]
 }
 drag_pad_into_folder() {
-    local name="$1" extra="${2:-}" before landed=""
+    local name="$1" before landed=""
+    shift
     before="$(files_in "$folder")"
-    drag_between $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" $extra
+    "$@" $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}"
     pad_file_landed() {
         landed="$(files_in "$folder" | grep -vxF -- "$before" | head -n 1)"
         [ -n "$landed" ]
@@ -102,17 +105,74 @@ drag_pad_into_folder() {
 }
 
 step "pad 2 dragged into the file manager's folder lands there as a MIDI file"
-drag_pad_into_folder 04-pad-landed
+drag_pad_into_folder 04-pad-landed drag_between
 
+# with_click BUTTON X1 Y1 X2 Y2: drag_between with BUTTON clicked on the way.
+with_click() {
+    drag_between "$2" "$3" "$4" "$5" "$1"
+}
 for extra in "4 wheel-notch" "3 right-click"; do
     read -r button what <<< "$extra"
     step "pad 2 dragged into the folder with a $what on the way lands whole; the next click plays pad 1"
-    drag_pad_into_folder "05-pad-landed-after-$what" "$button"
+    drag_pad_into_folder "05-pad-landed-after-$what" with_click "$button"
     click_until_changed "06-pad-1-after-$what" "${PAD_1[@]}" "${READOUT_LEFT[@]}"
 done
 
-step "the close button quits the app; its settings hold the dropped file's chords"
-quit_standalone "$reader"
+# The bare desktop, right of the app's window and above the file manager's.
+DESKTOP=(1150 $((fm_y / 2)))
+# out_and_back X1 Y1 X2 Y2: a drag from (X1, Y1) to (X2, Y2) that hovers there, leaves over the bare
+# desktop, comes back and lets go there.
+out_and_back() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 1
+    move_in_steps "$1" "$2" "$3" "$4" 8
+    hover "$3" "$4"
+    move_in_steps "$3" "$4" "${DESKTOP[@]}" 8
+    hover "${DESKTOP[@]}"
+    move_in_steps "${DESKTOP[@]}" "$3" "$4" 8
+    hover "$3" "$4"
+    xdotool mouseup 1
+}
+step "pad 2 dragged into the folder, out over the desktop and back in lands whole"
+drag_pad_into_folder 07-pad-landed-after-leaving out_and_back
+
+step "pad 2 dragged into the folder and cancelled with Escape lands nothing; its export goes; the next click plays pad 1"
+folder_before="$(files_in "$folder")" exports_before="$(files_in "$chords")"
+xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
+sleep 0.2
+xdotool mousedown 1
+move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" 8
+hover "${FREE_SPACE[@]}"
+# The keyboard focus goes to the file manager, as a window manager may give it: the drag's Escape
+# must reach the drag all the same.
+xdotool windowfocus "$fm_window" 2> /dev/null
+[ "$(xdotool getwindowfocus 2> /dev/null)" = "$fm_window" ] || fail "the file manager did not get the keyboard focus"
+exported() { [ "$(files_in "$chords")" != "$exports_before" ]; }
+exported || fail "the drag wrote no export"
+xdotool key Escape
+# The export goes when the drag ends with no drop sent (a drop sent would keep it), and the button is
+# still held: only the cancel can have ended the drag.
+poll 10 eval '! exported' || fail "the cancelled drag's export was not removed (the exports: $(files_in "$chords"))"
+xdotool mouseup 1
+[ "$(files_in "$folder")" = "$folder_before" ] || fail "a file landed from the cancelled drag: $(files_in "$folder")"
+echo "ok: nothing landed and the export was removed"
+click_until_changed 08-pad-1-after-escape "${PAD_1[@]}" "${READOUT_LEFT[@]}"
+
+step "Alt+F4 (the close button's shortcut) quits the app during a drag into the folder: nothing lands, the drag's export goes; the settings hold the dropped file's chords"
+folder_before="$(files_in "$folder")" exports_before="$(files_in "$chords")"
+xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
+sleep 0.2
+xdotool mousedown 1
+move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" 8
+hover "${FREE_SPACE[@]}"
+exported || fail "the drag wrote no export"
+quit_standalone "$reader" alt+F4
+xdotool mouseup 1
+# A drop sent would have kept the export; the app is gone, so none can come now.
+[ "$(files_in "$chords")" = "$exports_before" ] || fail "the export of the drag cut short stayed (the exports: $(files_in "$chords"))"
+[ "$(files_in "$folder")" = "$folder_before" ] || fail "a file landed from the drag cut short: $(files_in "$folder")"
+echo "ok: nothing landed and the drag's export was removed"
 # The drops have settled: every export a program took is still there.
 for landed in "${landed_files[@]}"; do
     [ -f "$chords/$landed" ] || fail "the export $landed was removed after the file manager took it"

@@ -12,6 +12,7 @@ struct EditorTestAccess
     static void tick (E& e) { e.timerCallback(); }
     static void setClock (E& e, std::function<juce::uint32()> clock) { e.millisecondCounter = std::move (clock); }
     static void setFileDragOut (E& e, od::ExternalFileDrag drag) { e.fileDragOut = std::move (drag); }
+    static void setDragOutSoFar (E& e, std::function<platform::DragOutEnd (juce::Component&)> soFar) { e.dragOutSoFar = std::move (soFar); }
 
     static auto& modeTabs (E& e) { return e.modeTabs; }
     static auto& sidebar (E& e) { return e.sidebar; }

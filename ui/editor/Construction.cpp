@@ -128,6 +128,8 @@ SonvexAudioProcessorEditor::~SonvexAudioProcessorEditor()
         note = -1;
     }
     melodyKeyboard.releaseHeldNote();
+
+    removeUntakenDragsOut();
 }
 
 void SonvexAudioProcessorEditor::buildSidebar()

@@ -243,6 +243,19 @@ bool SonvexAudioProcessorEditor::dragOut (const juce::File& file, juce::Componen
     return started;
 }
 
+// The window closes (or the app quits) before its drags out have reported their end, which may
+// then never be heard: the exports no program took go now. Only the latest drag may still be in
+// progress; one whose drop was sent keeps its file, as a program may be reading it.
+void SonvexAudioProcessorEditor::removeUntakenDragsOut()
+{
+    for (const auto& drag : dragsOut)
+    {
+        const bool latest = &drag == &dragsOut.back();
+        if (drag.droppedHere || (latest && dragOutSoFar (*this) == platform::DragOutEnd::landedNowhere))
+            drag.file.deleteFile();
+    }
+}
+
 // Forgets a drag out of the window; true when the window itself received its drop.
 bool SonvexAudioProcessorEditor::endDragOut (const juce::File& file)
 {

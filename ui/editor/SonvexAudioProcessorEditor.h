@@ -179,6 +179,7 @@ private:
     juce::File makeTakeFile();
     bool dragOut (const juce::File& file, juce::Component& source, platform::DragOutEnded onEnd);
     bool endDragOut (const juce::File& file);
+    void removeUntakenDragsOut();
     bool isOwnDragOut (const juce::StringArray& files) const;
 
     // Orbit controls (OrbitControls.cpp)
@@ -264,8 +265,10 @@ private:
     };
     std::vector<DragOut> dragsOut;
 
-    // The one drag out of the window, which every pad and chip asks for; tests replace it.
+    // The one drag out of the window, which every pad and chip asks for, and how the latest one
+    // stands when the window closes during it; tests replace both.
     od::ExternalFileDrag fileDragOut = platform::startFileDragOut;
+    std::function<platform::DragOutEnd (juce::Component&)> dragOutSoFar = platform::dragOutSoFar;
 
     // The millisecond counter the status line runs on; tests replace it.
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };

@@ -66,4 +66,9 @@ bool startFileDragOut (const juce::File& file, juce::Component& source, DragOutE
 
     return started;
 }
+
+DragOutEnd dragOutSoFar (juce::Component& source)
+{
+    return endOf (source.getPeer());
+}
 }   // namespace platform

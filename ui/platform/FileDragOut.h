@@ -22,4 +22,8 @@ using DragOutEnded = std::function<void (DragOutEnd)>;
 // drag started. onEnd runs once on the message thread when a started drag ends, after a drop it
 // made on a window of this program has reached that window's component.
 bool startFileDragOut (const juce::File& file, juce::Component& source, DragOutEnded onEnd);
+
+// How the latest drag out of source's window stands now, before its end is reported: landedNowhere
+// while no drop has been sent (or one only to this window), for a window closing during its drag.
+DragOutEnd dragOutSoFar (juce::Component& source);
 }   // namespace platform
