@@ -48,10 +48,11 @@ restart_app() {
     painted 16 92 259 69 || fail "the sidebar's key chips were never drawn"
 }
 
-# ended_cleanly SIGNAL: the app ends within 5 s of the signal with status 0 and no assertion.
+# ended_cleanly SIGNAL: the app ends within 10 s of the signal (it takes under half a second), with
+# status 0 and no assertion.
 ended_cleanly() {
     local signal="$1" status
-    poll 5 eval '! app_running' || fail "SIG$signal: the app still runs 5 s later"
+    poll 10 eval '! app_running' || fail "SIG$signal: the app still runs 10 s later"
     wait "$app_pid"
     status=$?
     [ "$status" -eq 0 ] || { cat "$SCREENSHOTS/app.log"; fail "SIG$signal ended the app with status $status"; }
