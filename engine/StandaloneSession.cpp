@@ -19,7 +19,23 @@ namespace
 {
 constexpr int quitSignals[] { SIGTERM, SIGINT, SIGHUP };
 
-// The pipe's write end for the handler; the handler may run on any thread.
+// The pipe from the handler to the message thread, made once and never closed: a handler still
+// running on another thread as a session ends never writes into a closed (or reused) descriptor.
+struct QuitPipe
+{
+    int readEnd = -1, writeEnd = -1;   // -1: no pipe could be made
+};
+
+const QuitPipe& quitPipe()
+{
+    static const QuitPipe pipe = [] {
+        int ends[2];
+        return ::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) == 0 ? QuitPipe { ends[0], ends[1] } : QuitPipe {};
+    }();
+    return pipe;
+}
+
+// The write end as the handler reads it; the handler may run on any thread.
 std::atomic<int> quitRequestsWriteEnd { -1 };
 static_assert (std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free atomic");
 
@@ -40,12 +56,12 @@ StandaloneSession::StandaloneSession (juce::AudioProcessorValueTreeState& parame
 {
     state.addListener (this);
 
-    int ends[2];
-    if (::pipe2 (ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    const auto& pipe = quitPipe();
+    if (pipe.readEnd < 0)
         return;
 
-    quitRequests = ends[0];
-    quitRequestsWriteEnd.store (ends[1]);
+    quitRequests = pipe.readEnd;
+    quitRequestsWriteEnd.store (pipe.writeEnd);
     juce::LinuxEventLoop::registerFdCallback (quitRequests, [this] (int fd) {
         char requests[16];
         while (::read (fd, requests, sizeof (requests)) > 0)
@@ -77,11 +93,7 @@ StandaloneSession::~StandaloneSession()
             ::sigaction (quitSignals[i], &previousActions[i], nullptr);
 
     if (quitRequests >= 0)
-    {
         juce::LinuxEventLoop::unregisterFdCallback (quitRequests);
-        ::close (quitRequestsWriteEnd.exchange (-1));
-        ::close (quitRequests);
-    }
 }
 
 void StandaloneSession::stateChanged()

@@ -33,7 +33,7 @@ private:
     void quitAsTheCloseButtonDoes();
 
     juce::ValueTree& state;
-    int quitRequests = -1;   // the pipe's read end, or -1 when no pipe could be made
+    int quitRequests = -1;   // the read end of the signal handler's pipe, or -1 when there is none
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneSession)
 };
