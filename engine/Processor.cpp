@@ -30,6 +30,9 @@ SonvexAudioProcessor::SonvexAudioProcessor()
     {
         standaloneMidiOpener.start();
         previewSynthEnabled.store (true);
+        // A processor made as the Standalone's outside its app (a test) leaves the process alone.
+        if (juce::JUCEApplicationBase::isStandaloneApp())
+            standaloneSession = std::make_unique<StandaloneSession> (parameterTree);
     }
 
     startTimer (50);

@@ -4,6 +4,7 @@
 #include "Parameters.h"
 #include "Orbital.h"
 #include "SeqLock.h"
+#include "StandaloneSession.h"
 #include "TripleBuffer.h"
 #include "harmony/MusicTheory.h"
 #include "harmony/Presets.h"
@@ -452,6 +453,7 @@ private:
     juce::CriticalSection stateLock;
     std::atomic<bool> restorePending { false };
     StandaloneMidiOpener standaloneMidiOpener;
+    std::unique_ptr<StandaloneSession> standaloneSession;   // only inside the Standalone app
 
     // Hand-overs from the message thread to the audio thread.
     TripleBuffer<SlotRows> slotRows;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
 #include <string>
 #include <vector>
@@ -312,6 +313,31 @@ TEST (ProcessorShell, PreviewSynthStartsOnOnlyInTheStandaloneApplication)
         SonvexAudioProcessor processor;
         EXPECT_EQ (processor.previewSynthEnabled.load(), standalone) << wrapper;
         EXPECT_EQ (EngineTestAccess::standaloneMidiOpenerRunning (processor), standalone) << wrapper;
+    }
+}
+
+// The quit signals are the host's: a plug-in, and the Standalone's processor made outside its own
+// app, leave their handlers as they found them.
+TEST (ProcessorShell, LeavesTheQuitSignalsToTheProgram)
+{
+    const auto handlers = [] {
+        std::vector<void (*) (int)> current;
+        for (int signal : { SIGTERM, SIGINT, SIGHUP })
+        {
+            struct sigaction action = {};
+            sigaction (signal, nullptr, &action);
+            current.push_back (action.sa_handler);
+        }
+        return current;
+    };
+
+    const auto before = handlers();
+    for (auto wrapper : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2,
+                          juce::AudioProcessor::wrapperType_Standalone })
+    {
+        ScopedWrapperType scoped (wrapper);
+        SonvexAudioProcessor processor;
+        EXPECT_EQ (handlers(), before) << wrapper;
     }
 }
 

@@ -1,5 +1,6 @@
 // The window's construction: its size rules, its children and views, the first-run overlay, the
-// destructor's clean-up, and a window that leaves the keyboard to the host.
+// destructor's clean-up, and a window that leaves the keyboard to the host (and, in the Standalone,
+// takes it).
 #include "support/EditorRig.h"
 #include "support/EditorTestAccess.h"
 #include "support/EngineHarness.h"
@@ -51,5 +52,51 @@ TEST (EditorConstruction, NoComponentAsksForTheKeyboard)
                 expectNoneAsks (*child);
         };
         expectNoneAsks (e);
+    }
+}
+
+// The Standalone has no host to leave keys to: a click in the sidebar or in the preset browser's
+// list gives them to its scroll view, which moves with the arrow and page keys, and a clicked combo
+// box steps with the arrows. A click on a pad gives them to no combo box. In a plug-in's window the
+// same clicks and keys change nothing.
+TEST (EditorConstruction, StandaloneListsAndComboBoxesTakeTheKeys)
+{
+    using W = juce::AudioProcessor;
+    const std::pair<W::WrapperType, bool> wrappers[] = { { W::wrapperType_Standalone, true }, { W::wrapperType_VST3, false } };
+    const juce::KeyPress down (juce::KeyPress::downKey), pageDown (juce::KeyPress::pageDownKey);
+
+    for (const auto& [wrapper, keysTaken] : wrappers)
+    {
+        SCOPED_TRACE (wrapper);
+        ScopedWrapperType scoped (wrapper);
+        EditorRig rig;
+        auto& e = *rig.editor;
+        rig.set ("scale", 3.0f);
+        A::tick (e);   // the combo box shows the scale
+
+        auto& sidebar = A::sidebar (e);
+        auto* sidebarKeys = gui::keyboardFocusAfterClickOn (*A::keyChips (e)[0]);
+        gui::pressKey (sidebarKeys, down);
+        gui::pumpMessages();   // a scroll bar tells its view asynchronously
+        const int afterArrow = sidebar.getViewPositionY();
+        gui::pressKey (sidebarKeys, pageDown);
+        gui::pumpMessages();
+        EXPECT_EQ (afterArrow > 0, keysTaken) << afterArrow;
+        EXPECT_EQ (sidebar.getViewPositionY() > afterArrow, keysTaken) << sidebar.getViewPositionY();
+
+        auto* comboKeys = gui::keyboardFocusAfterClickOn (A::scaleCombo (e));
+        gui::pressKey (comboKeys, down);
+        gui::pumpMessages();
+        EXPECT_EQ (rig.raw ("scale"), keysTaken ? 4.0f : 3.0f);
+
+        const auto* padKeys = gui::keyboardFocusAfterClickOn (A::pads (e)[0]);
+        EXPECT_EQ (padKeys, keysTaken ? static_cast<juce::Component*> (&e) : nullptr);
+
+        gui::click (A::presetButton (e), {});
+        auto& browser = *A::presetsModal (e);
+        auto* listKeys = gui::keyboardFocusAfterClickOn (*browser.listContent);
+        gui::pressKey (listKeys, pageDown);
+        gui::pumpMessages();
+        EXPECT_EQ (browser.viewport.getViewPositionY() > 0, keysTaken) << browser.viewport.getViewPositionY();
     }
 }

@@ -84,6 +84,26 @@ void clickCentre (juce::Component& target, juce::ModifierKeys mods)
     click (target, target.getLocalBounds().toFloat().getCentre(), mods);
 }
 
+juce::Component* keyboardFocusAfterClickOn (juce::Component& clicked)
+{
+    for (auto* c = &clicked; c != nullptr; c = c->getParentComponent())
+    {
+        if (c->getWantsKeyboardFocus())
+            return c;
+        if (auto* inside = c->createKeyboardFocusTraverser()->getDefaultComponent (c))
+            return inside;
+    }
+    return nullptr;
+}
+
+bool pressKey (juce::Component* focused, const juce::KeyPress& key)
+{
+    for (auto* c = focused; c != nullptr; c = c->getParentComponent())
+        if (c->keyPressed (key))
+            return true;
+    return false;
+}
+
 void pumpMessages (int maxMessages)
 {
     for (int i = 0; i < maxMessages && juce::dispatchNextMessageOnSystemQueue (true); ++i)

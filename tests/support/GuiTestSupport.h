@@ -49,6 +49,13 @@ void tick (Widget& widget, int times = 1)
 // post into the same queue: tests that count ticks must not pump while such timers run.
 void pumpMessages (int maxMessages = 256);
 
+// Keys, headless (no window holds the keyboard): the component a click gives the keys to, as the
+// window does it (the clicked component when it asks for keys, else the first one inside it that
+// asks, else the same for its parent; none when nothing asks), and a key press delivered as the
+// window delivers it (to that component, then up its parents until one uses it).
+juce::Component* keyboardFocusAfterClickOn (juce::Component& clicked);
+bool pressKey (juce::Component* focused, const juce::KeyPress& key);
+
 // Renders a component and its children as they would paint, at a scale.
 juce::Image render (juce::Component& component, float scale = 1.0f);
 // Renders and writes <build>/snapshots/<name>.png; returns the image.

@@ -87,8 +87,13 @@ SonvexAudioProcessorEditor::SonvexAudioProcessorEditor (SonvexAudioProcessor& p)
     sidebar.setViewedComponent (&sidebarContent, false);
     sidebar.setScrollBarsShown (true, false, false, false);
     // Keys belong to the host: in a plug-in window a component that wants them takes the keyboard
-    // from the host at every click (its shortcuts stop), so nothing here asks for them.
+    // from the host at every click (its shortcuts stop), so nothing here asks for them. The
+    // Standalone has no host: a click in the sidebar gives it the keys (its scroll view moves with
+    // the arrow and page keys, a clicked combo box steps with the arrows), and a click elsewhere
+    // gives them to the window itself rather than to the first combo box.
     sidebar.setWantsKeyboardFocus (false);
+    sidebarContent.setWantsKeyboardFocus (ownsTheKeyboard());
+    setWantsKeyboardFocus (ownsTheKeyboard());
     sidebar.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, od::ink (0x1f));
     addAndMakeVisible (sidebar);
     buildSidebar();
@@ -243,7 +248,7 @@ void SonvexAudioProcessorEditor::addSectionLabel (SidebarSection section, const 
 void SonvexAudioProcessorEditor::addChoiceCombo (juce::ComboBox& combo, const juce::StringArray& items, const char* paramId)
 {
     combo.addItemList (items, 1);
-    combo.setWantsKeyboardFocus (false);   // keys belong to the host, as for the sidebar
+    combo.setWantsKeyboardFocus (ownsTheKeyboard());   // in a plug-in, keys belong to the host
     combo.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff14151f));
     combo.setColour (juce::ComboBox::textColourId, od::textChip);
     combo.setColour (juce::ComboBox::outlineColourId, od::ink (0x14));

@@ -21,6 +21,9 @@ void SonvexAudioProcessorEditor::openPresetsModal()
     }
 
     presetsModal->toFront (false);
+    // In the Standalone the list takes the keys at once (in a plug-in, keys belong to the host).
+    if (ownsTheKeyboard() && presetsModal->isShowing())
+        presetsModal->viewport.grabKeyboardFocus();
 }
 
 void SonvexAudioProcessorEditor::openChordEditor (int pad)

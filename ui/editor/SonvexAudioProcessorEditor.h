@@ -100,6 +100,8 @@ private:
     void addSectionLabel (SidebarSection section, const juce::String& text);
     juce::Label& sectionLabel (SidebarSection section) { return *sectionLabels[section]; }
     void addChoiceCombo (juce::ComboBox& combo, const juce::StringArray& items, const char* paramId);
+    // Only the Standalone's window takes keys: a plug-in's leaves them to its host.
+    bool ownsTheKeyboard() const noexcept { return processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
     // The design's scale, the smaller of width / 1000 and height / 772 (1 for an empty window), and
     // the transform from design units to pixels: that scale, then the centring.
     float scaleFactor() const noexcept;

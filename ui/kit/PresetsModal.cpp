@@ -26,6 +26,37 @@ int sectionHeight (int cardCount)
     return ((cardCount + 1) / 2) * rowPitch + sectionGap;
 }
 
+juce::FileBrowserComponent* findFileBrowser (juce::Component& component)
+{
+    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&component))
+        return browser;
+    for (auto* child : component.getChildren())
+        if (auto* browser = findFileBrowser (*child))
+            return browser;
+    return nullptr;
+}
+
+// JUCE's own save dialog (used where neither zenity nor kdialog is installed) opens with the keys
+// on the dialog window itself, where typing goes nowhere. Its name field takes them instead, now
+// and whenever the dialog gets the keyboard back (a window manager may focus it only once mapped).
+void giveTheKeysToTheNameField()
+{
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    auto* browser = dialog != nullptr ? findFileBrowser (*dialog) : nullptr;
+    if (browser == nullptr)
+        return;
+
+    // The browser's only text field of its own is the name field (its folder box is a combo box).
+    for (auto* child : browser->getChildren())
+        if (auto* nameField = dynamic_cast<juce::TextEditor*> (child))
+        {
+            dialog->setWantsKeyboardFocus (false);
+            nameField->setExplicitFocusOrder (1);
+            nameField->grabKeyboardFocus();
+            return;
+        }
+}
+
 juce::File firstLocalFile (const juce::FileChooser& chooser)
 {
     for (const auto& url : chooser.getURLResults())
@@ -97,7 +128,8 @@ PresetsModal::PresetsModal (SonvexAudioProcessor& p)
     viewport.setViewedComponent (listContent.get(), false);
     viewport.setScrollBarsShown (true, false);
     // Keys belong to the host: a component that wants them would take the keyboard at every click.
-    viewport.setWantsKeyboardFocus (false);
+    // The Standalone has no host: there the list scrolls with the arrow and page keys.
+    viewport.setWantsKeyboardFocus (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
     viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, od::ink (0x1f));
     addAndMakeVisible (viewport);
 
@@ -121,6 +153,7 @@ PresetsModal::PresetsModal (SonvexAudioProcessor& p)
         chooser.launchAsync (chooserFlags, [done = std::move (done)] (const juce::FileChooser& closed) {
             done (firstLocalFile (closed));
         });
+        giveTheKeysToTheNameField();
     };
 
     refreshList();
