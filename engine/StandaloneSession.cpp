@@ -9,12 +9,14 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#if JUCE_LINUX || JUCE_BSD
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
+// The quit by signal reaches the message thread through JUCE's Linux event loop.
 namespace
 {
 constexpr int quitSignals[] { SIGTERM, SIGINT, SIGHUP };
@@ -50,12 +52,14 @@ extern "C" void requestQuit (int)
     errno = savedErrno;
 }
 }   // namespace
+#endif
 
 StandaloneSession::StandaloneSession (juce::AudioProcessorValueTreeState& parameters)
     : state (parameters.state)
 {
     state.addListener (this);
 
+#if JUCE_LINUX || JUCE_BSD
     const auto& pipe = quitPipe();
     if (pipe.readEnd < 0)
         return;
@@ -82,18 +86,21 @@ StandaloneSession::StandaloneSession (juce::AudioProcessorValueTreeState& parame
         if (::sigaction (quitSignals[i], nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
             installed[i] = ::sigaction (quitSignals[i], &action, &previousActions[i]) == 0;
     }
+#endif
 }
 
 StandaloneSession::~StandaloneSession()
 {
     state.removeListener (this);
 
+#if JUCE_LINUX || JUCE_BSD
     for (size_t i = 0; i < std::size (quitSignals); ++i)
         if (std::exchange (installed[i], false))
             ::sigaction (quitSignals[i], &previousActions[i], nullptr);
 
     if (quitRequests >= 0)
         juce::LinuxEventLoop::unregisterFdCallback (quitRequests);
+#endif
 }
 
 void StandaloneSession::stateChanged()
