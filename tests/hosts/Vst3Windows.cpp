@@ -4,7 +4,8 @@
 // keyboard with the host's window, so that the host keeps its shortcuts. Then one window closes (as
 // when a host shows its generic controls instead), and its instance is deleted: each time the other
 // window must still be served, its instance's timer applying the preset-next key and the window
-// repainting.
+// repainting. Last, a combo box's menu in that window must open, stay open until it is used, take
+// its own keys and clicks, and leave the keyboard with the host's window once it has closed.
 //
 // Usage: melvaro_vst3_windows BUNDLE_DIR SCREENSHOT_DIR
 // On the X display in DISPLAY (exits with 77 without one); the second window's picture after each
@@ -23,9 +24,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <future>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 using namespace HostChecks;
@@ -141,15 +144,50 @@ public:
         return window;
     }
 
+    void type (std::initializer_list<KeySym> keys)
+    {
+        for (const auto key : keys)
+        {
+            const auto code = XKeysymToKeycode (display, key);
+            XTestFakeKeyEvent (display, code, True, CurrentTime);
+            XTestFakeKeyEvent (display, code, False, CurrentTime);
+        }
+        XSync (display, False);
+    }
+
     // Types the space bar and waits for the window to receive it.
     bool typeReaches (::Window window)
     {
-        const auto space = XKeysymToKeycode (display, XK_space);
-        XTestFakeKeyEvent (display, space, True, CurrentTime);
-        XTestFakeKeyEvent (display, space, False, CurrentTime);
-        XSync (display, False);
+        type ({ XK_space });
         XEvent event;
         return eventually ([&] { return XCheckWindowEvent (display, window, KeyPressMask, &event) == True; });
+    }
+
+    // A pop-up on the screen: a window of its own that the window manager leaves alone, as JUCE's
+    // menus are. 0 while there is none.
+    ::Window popUp()
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        ::Window found = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return 0;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.override_redirect
+                && attributes.map_state == IsViewable)
+                found = children[i];
+        }
+        XFree (children);
+        return found;
+    }
+
+    juce::Rectangle<int> size (::Window window)
+    {
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (display, window, &attributes);
+        return { attributes.width, attributes.height };
     }
 
     ::Window focused()
@@ -183,6 +221,20 @@ bool showsThePlugin (const Picture& picture)
     return colours.size() > 16;
 }
 
+// The index of a choice parameter's current choice, as the host sees it.
+int choiceIndex (const juce::AudioProcessorParameter& parameter)
+{
+    return juce::roundToInt (parameter.getValue() * (float) (parameter.getNumSteps() - 1));
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
 // Runs a step on the host's message thread and waits for it.
 void onMessageThread (const std::function<void()>& step)
 {
@@ -203,6 +255,65 @@ bool appliesPresetStep (Vst3Instance& instance)
     instance.run (ignored, juce::MidiMessage::noteOn (1, presetNextNote, (juce::uint8) triggerVelocity));
     instance.run (ignored, juce::MidiMessage::noteOff (1, presetNextNote));
     return eventually ([&] { return instance.playTrigger().chord != before; });
+}
+
+// With the host's window holding the keyboard, the sidebar's scale combo box opens its menu on a real
+// click, and the menu stays open until it is used: its keys (Down and Return, Escape) and a click on an
+// item reach it. Once it has closed, the keyboard is the host window's again.
+void checkScaleMenu (Report& report, Screen& screen, ::Window window, ::Window hostKeys, Vst3Instance& instance,
+                     const juce::File& screenshots)
+{
+    const juce::Rectangle<int> startButton { 382, 566, 236, 50 }, scaleCombo { 16, 271, 264, 28 };
+    auto* scale = findParameter (instance.get(), "Scale");
+    if (! report.expect (scale != nullptr, "the plug-in has a Scale parameter"))
+        return;
+
+    // The first-run overlay covers the sidebar until it is started away.
+    const auto covered = screen.picture (window);
+    screen.click (window, startButton.getCentre());
+    if (! report.expect (eventually ([&] { return screen.picture (window).differsWithin (covered, scaleCombo); }),
+                         "the first-run overlay's start button uncovers the sidebar"))
+        return;
+
+    struct MenuUse
+    {
+        const char* what;
+        std::function<void (::Window menu)> use;
+        std::function<bool (int before, int after)> expected;
+    };
+    const MenuUse uses[] = {
+        { "Down and Return pick the next scale", [&] (::Window) { screen.type ({ XK_Down, XK_Return }); },
+          [] (int before, int after) { return after == before + 1; } },
+        { "Escape closes it, the scale unchanged", [&] (::Window) { screen.type ({ XK_Escape }); },
+          [] (int before, int after) { return after == before; } },
+        { "a click on an item picks that scale",
+          [&] (::Window menu) { screen.click (menu, screen.size (menu).getCentre()); },
+          [] (int before, int after) { return after != before; } },
+    };
+    bool first = true;
+    for (const auto& [what, use, expected] : uses)
+    {
+        const auto before = choiceIndex (*scale);
+        screen.click (window, scaleCombo.getCentre());
+        ::Window menu = 0;
+        if (! report.expect (eventually ([&] { return (menu = screen.popUp()) != 0; }), std::string ("a click on the scale box opens its menu (") + what + ")"))
+            return;
+        // A person takes a moment before using the menu (JUCE ignores a release within 250 ms of
+        // its opening, as the opening click's own).
+        std::this_thread::sleep_for (std::chrono::seconds (1));
+        if (! report.expect (screen.popUp() == menu, std::string ("the menu is still open 1 s later (") + what + ")"))
+            return;
+        if (std::exchange (first, false))
+            screen.picture (menu).writePng (screenshots.getChildFile ("scale-menu.png"));
+
+        use (menu);
+        report.expect (eventually ([&] { return screen.popUp() == 0; }), std::string ("the menu closes: ") + what);
+        const bool picked = eventually ([&] { return expected (before, choiceIndex (*scale)); });
+        report.expect (picked, std::string (what) + " (scale " + std::to_string (before) + " before, "
+                                   + std::to_string (choiceIndex (*scale)) + " after)");
+        report.expect (screen.focused() == hostKeys && screen.typeReaches (hostKeys),
+                       std::string ("once the menu has closed, a key typed reaches the host's window (") + what + ")");
+    }
 }
 
 // Runs on a thread of its own, the host's audio thread, while the main thread serves the messages.
@@ -251,7 +362,9 @@ int runChecks (const juce::String& bundlePath, const juce::File& screenshots, st
         // hosting does: the window taking keys here is a plain one, as a host's main window is.)
         const juce::Rectangle<int> overlayKeyD { 436, 366, 62, 36 };
         const auto hostKeys = screen.openKeyboardWindow ({ 1240, 0, 40, 40 });
-        if (report.expect (eventually ([&] { return screen.focused() == hostKeys; }), "the host's window has the keyboard"))
+        const bool hostHasKeyboard = report.expect (eventually ([&] { return screen.focused() == hostKeys; }),
+                                                    "the host's window has the keyboard");
+        if (hostHasKeyboard)
         {
             const auto before = screen.picture (secondNative);
             screen.click (secondNative, overlayKeyD.getCentre());
@@ -283,6 +396,10 @@ int runChecks (const juce::String& bundlePath, const juce::File& screenshots, st
                            std::string ("with ") + what + ", the second window still repaints");
             screen.picture (secondNative).writePng (screenshots.getChildFile (screenshot));
         }
+
+        // Last, as starting the overlay away leaves the preset-next key nothing to change.
+        if (hostHasKeyboard)
+            checkScaleMenu (report, screen, secondNative, hostKeys, *second, screenshots);
     }
 
     onMessageThread ([&] {
