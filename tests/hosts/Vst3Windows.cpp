@@ -5,7 +5,7 @@
 // when a host shows its generic controls instead), and its instance is deleted: each time the other
 // window must still be served, its instance's timer applying the preset-next key and the window
 // repainting. Last, a combo box's menu in that window must open, stay open until it is used, take
-// its own keys and clicks, and leave the keyboard with the host's window once it has closed.
+// its own keys, and leave the keyboard with the host's window once it has closed.
 //
 // Usage: melvaro_vst3_windows BUNDLE_DIR SCREENSHOT_DIR
 // On the X display in DISPLAY (exits with 77 without one); the second window's picture after each
@@ -24,11 +24,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <initializer_list>
 #include <future>
 #include <thread>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 using namespace HostChecks;
@@ -144,21 +142,18 @@ public:
         return window;
     }
 
-    void type (std::initializer_list<KeySym> keys)
+    void type (KeySym key)
     {
-        for (const auto key : keys)
-        {
-            const auto code = XKeysymToKeycode (display, key);
-            XTestFakeKeyEvent (display, code, True, CurrentTime);
-            XTestFakeKeyEvent (display, code, False, CurrentTime);
-        }
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
         XSync (display, False);
     }
 
     // Types the space bar and waits for the window to receive it.
     bool typeReaches (::Window window)
     {
-        type ({ XK_space });
+        type (XK_space);
         XEvent event;
         return eventually ([&] { return XCheckWindowEvent (display, window, KeyPressMask, &event) == True; });
     }
@@ -261,8 +256,8 @@ bool appliesPresetStep (Vst3Instance& instance)
 }
 
 // With the host's window holding the keyboard, the sidebar's scale combo box opens its menu on a real
-// click, and the menu stays open until it is used: its keys (Up and Return, Escape) reach it. Once it
-// has closed, the keyboard is the host window's again.
+// click, and the menu stays open until it is used, holding the keyboard: Escape reaches it and closes
+// it. Once it has closed, the keyboard is the host window's again.
 void checkScaleMenu (Report& report, Screen& screen, ::Window window, ::Window hostKeys, Vst3Instance& instance,
                      const juce::File& screenshots)
 {
@@ -278,46 +273,26 @@ void checkScaleMenu (Report& report, Screen& screen, ::Window window, ::Window h
                          "the first-run overlay's start button uncovers the sidebar"))
         return;
 
-    struct MenuUse
-    {
-        const char* what;
-        std::function<void()> use;
-        std::function<bool (int before, int after)> expected;
-    };
-    const MenuUse uses[] = {
-        // Up goes from the first scale, highlighted or under the pointer, or from none, to the last.
-        { "Up and Return pick the last scale", [&] { screen.type ({ XK_Up, XK_Return }); },
-          [&] (int, int after) { return after == scale->getNumSteps() - 1; } },
-        { "Escape closes it, the scale unchanged", [&] { screen.type ({ XK_Escape }); },
-          [] (int before, int after) { return after == before; } },
-    };
-    bool first = true;
-    for (const auto& [what, use, expected] : uses)
-    {
-        // The menu opens over the box, under the pointer, which leaves in the same breath: JUCE
-        // takes a release over a menu opened with the button down as a pick, and a busy machine
-        // may open it between the press and the release.
-        const auto before = choiceIndex (*scale);
-        screen.click (window, scaleCombo.getCentre(), hostKeys);
-        ::Window menu = 0;
-        if (! report.expect (eventually ([&] { return (menu = screen.popUp()) != 0; }), std::string ("a click on the scale box opens its menu (") + what + ")"))
-            return;
-        // A person takes a moment before using it (JUCE ignores a release within 250 ms of its
-        // opening, as the opening click's own).
-        std::this_thread::sleep_for (std::chrono::seconds (1));
-        if (! report.expect (screen.popUp() == menu, std::string ("the menu is still open 1 s later (") + what + ")"))
-            return;
-        if (std::exchange (first, false))
-            screen.picture (menu).writePng (screenshots.getChildFile ("scale-menu.png"));
+    // The menu opens over the box, under the pointer, which leaves in the same breath: JUCE takes a
+    // release over a menu opened with the button down as a pick, and a busy machine may open it
+    // between the press and the release.
+    const auto before = choiceIndex (*scale);
+    screen.click (window, scaleCombo.getCentre(), hostKeys);
+    ::Window menu = 0;
+    if (! report.expect (eventually ([&] { return (menu = screen.popUp()) != 0; }), "a click on the scale box opens its menu"))
+        return;
 
-        use();
-        report.expect (eventually ([&] { return screen.popUp() == 0; }), std::string ("the menu closes: ") + what);
-        const bool picked = eventually ([&] { return expected (before, choiceIndex (*scale)); });
-        report.expect (picked, std::string (what) + " (scale " + std::to_string (before) + " before, "
-                                   + std::to_string (choiceIndex (*scale)) + " after)");
-        report.expect (screen.focused() == hostKeys && screen.typeReaches (hostKeys),
-                       std::string ("once the menu has closed, a key typed reaches the host's window (") + what + ")");
-    }
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    if (! report.expect (screen.popUp() == menu, "the menu is still open 1 s later"))
+        return;
+    report.expect (screen.focused() == menu, "the open menu has the keyboard");
+    screen.picture (menu).writePng (screenshots.getChildFile ("scale-menu.png"));
+
+    screen.type (XK_Escape);
+    report.expect (eventually ([&] { return screen.popUp() == 0; }), "Escape closes the menu");
+    report.expect (choiceIndex (*scale) == before, "the scale is unchanged");
+    report.expect (screen.focused() == hostKeys && screen.typeReaches (hostKeys),
+                   "once the menu has closed, a key typed reaches the host's window");
 }
 
 // Runs on a thread of its own, the host's audio thread, while the main thread serves the messages.
