@@ -4,7 +4,8 @@
 // keyboard with the host's window, so that the host keeps its shortcuts. Then one window closes (as
 // when a host shows its generic controls instead), and its instance is deleted: each time the other
 // window must still be served, its instance's timer applying the preset-next key and the window
-// repainting.
+// repainting. Last, a combo box's menu in that window must open, stay open until it is used, take
+// its own keys, and leave the keyboard with the host's window once it has closed.
 //
 // Usage: melvaro_vst3_windows BUNDLE_DIR SCREENSHOT_DIR
 // On the X display in DISPLAY (exits with 77 without one); the second window's picture after each
@@ -141,15 +142,40 @@ public:
         return window;
     }
 
+    void type (KeySym key)
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XSync (display, False);
+    }
+
     // Types the space bar and waits for the window to receive it.
     bool typeReaches (::Window window)
     {
-        const auto space = XKeysymToKeycode (display, XK_space);
-        XTestFakeKeyEvent (display, space, True, CurrentTime);
-        XTestFakeKeyEvent (display, space, False, CurrentTime);
-        XSync (display, False);
+        type (XK_space);
         XEvent event;
         return eventually ([&] { return XCheckWindowEvent (display, window, KeyPressMask, &event) == True; });
+    }
+
+    // A pop-up on the screen: a window of its own that the window manager leaves alone, as JUCE's
+    // menus are. 0 while there is none.
+    ::Window popUp()
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        ::Window found = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return 0;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.override_redirect
+                && attributes.map_state == IsViewable)
+                found = children[i];
+        }
+        XFree (children);
+        return found;
     }
 
     ::Window focused()
@@ -161,14 +187,24 @@ public:
     }
 
     // Presses and releases the left button at a point of a window, as a real mouse does.
-    void click (::Window window, juce::Point<int> point)
+    // Presses and releases the left button at a point of a window, as a real mouse does; with a
+    // window to go to, the pointer then leaves for it in the same breath.
+    void click (::Window window, juce::Point<int> point, ::Window thenTo = 0)
+    {
+        moveTo (window, point);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        if (thenTo != 0)
+            moveTo (thenTo, {});
+        XSync (display, False);
+    }
+
+    void moveTo (::Window window, juce::Point<int> point)
     {
         int x = 0, y = 0;
         ::Window child = 0;
         XTranslateCoordinates (display, window, DefaultRootWindow (display), point.x, point.y, &x, &y, &child);
         XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
         XSync (display, False);
     }
 
@@ -181,6 +217,20 @@ bool showsThePlugin (const Picture& picture)
 {
     const std::unordered_set<unsigned long> colours (picture.pixels.begin(), picture.pixels.end());
     return colours.size() > 16;
+}
+
+// The index of a choice parameter's current choice, as the host sees it.
+int choiceIndex (const juce::AudioProcessorParameter& parameter)
+{
+    return juce::roundToInt (parameter.getValue() * (float) (parameter.getNumSteps() - 1));
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : processor.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
 }
 
 // Runs a step on the host's message thread and waits for it.
@@ -203,6 +253,46 @@ bool appliesPresetStep (Vst3Instance& instance)
     instance.run (ignored, juce::MidiMessage::noteOn (1, presetNextNote, (juce::uint8) triggerVelocity));
     instance.run (ignored, juce::MidiMessage::noteOff (1, presetNextNote));
     return eventually ([&] { return instance.playTrigger().chord != before; });
+}
+
+// With the host's window holding the keyboard, the sidebar's scale combo box opens its menu on a real
+// click, and the menu stays open until it is used, holding the keyboard: Escape reaches it and closes
+// it. Once it has closed, the keyboard is the host window's again.
+void checkScaleMenu (Report& report, Screen& screen, ::Window window, ::Window hostKeys, Vst3Instance& instance,
+                     const juce::File& screenshots)
+{
+    const juce::Rectangle<int> startButton { 382, 566, 236, 50 }, scaleCombo { 16, 271, 264, 28 };
+    auto* scale = findParameter (instance.get(), "Scale");
+    if (! report.expect (scale != nullptr, "the plug-in has a Scale parameter"))
+        return;
+
+    // The first-run overlay covers the sidebar until it is started away.
+    const auto covered = screen.picture (window);
+    screen.click (window, startButton.getCentre());
+    if (! report.expect (eventually ([&] { return screen.picture (window).differsWithin (covered, scaleCombo); }),
+                         "the first-run overlay's start button uncovers the sidebar"))
+        return;
+
+    // The menu opens over the box, under the pointer, which leaves in the same breath: JUCE takes a
+    // release over a menu opened with the button down as a pick, and a busy machine may open it
+    // between the press and the release.
+    const auto before = choiceIndex (*scale);
+    screen.click (window, scaleCombo.getCentre(), hostKeys);
+    ::Window menu = 0;
+    if (! report.expect (eventually ([&] { return (menu = screen.popUp()) != 0; }), "a click on the scale box opens its menu"))
+        return;
+
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    if (! report.expect (screen.popUp() == menu, "the menu is still open 1 s later"))
+        return;
+    report.expect (screen.focused() == menu, "the open menu has the keyboard");
+    screen.picture (menu).writePng (screenshots.getChildFile ("scale-menu.png"));
+
+    screen.type (XK_Escape);
+    report.expect (eventually ([&] { return screen.popUp() == 0; }), "Escape closes the menu");
+    report.expect (choiceIndex (*scale) == before, "the scale is unchanged");
+    report.expect (screen.focused() == hostKeys && screen.typeReaches (hostKeys),
+                   "once the menu has closed, a key typed reaches the host's window");
 }
 
 // Runs on a thread of its own, the host's audio thread, while the main thread serves the messages.
@@ -251,7 +341,9 @@ int runChecks (const juce::String& bundlePath, const juce::File& screenshots, st
         // hosting does: the window taking keys here is a plain one, as a host's main window is.)
         const juce::Rectangle<int> overlayKeyD { 436, 366, 62, 36 };
         const auto hostKeys = screen.openKeyboardWindow ({ 1240, 0, 40, 40 });
-        if (report.expect (eventually ([&] { return screen.focused() == hostKeys; }), "the host's window has the keyboard"))
+        const bool hostHasKeyboard = report.expect (eventually ([&] { return screen.focused() == hostKeys; }),
+                                                    "the host's window has the keyboard");
+        if (hostHasKeyboard)
         {
             const auto before = screen.picture (secondNative);
             screen.click (secondNative, overlayKeyD.getCentre());
@@ -283,6 +375,10 @@ int runChecks (const juce::String& bundlePath, const juce::File& screenshots, st
                            std::string ("with ") + what + ", the second window still repaints");
             screen.picture (secondNative).writePng (screenshots.getChildFile (screenshot));
         }
+
+        // Last, as starting the overlay away leaves the preset-next key nothing to change.
+        if (hostHasKeyboard)
+            checkScaleMenu (report, screen, secondNative, hostKeys, *second, screenshots);
     }
 
     onMessageThread ([&] {
