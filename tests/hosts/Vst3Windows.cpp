@@ -5,7 +5,7 @@
 // when a host shows its generic controls instead), and its instance is deleted: each time the other
 // window must still be served, its instance's timer applying the preset-next key and the window
 // repainting. Last, a combo box's menu in that window must open, stay open until it is used, take
-// its own keys, and leave the keyboard with the host's window once it has closed.
+// its own keys (Down, Return, Escape), and leave the keyboard with the host's window once it has closed.
 //
 // Usage: melvaro_vst3_windows BUNDLE_DIR SCREENSHOT_DIR
 // On the X display in DISPLAY (exits with 77 without one); the second window's picture after each
@@ -186,7 +186,6 @@ public:
         return window;
     }
 
-    // Presses and releases the left button at a point of a window, as a real mouse does.
     // Presses and releases the left button at a point of a window, as a real mouse does; with a
     // window to go to, the pointer then leaves for it in the same breath.
     void click (::Window window, juce::Point<int> point, ::Window thenTo = 0)
@@ -256,8 +255,9 @@ bool appliesPresetStep (Vst3Instance& instance)
 }
 
 // With the host's window holding the keyboard, the sidebar's scale combo box opens its menu on a real
-// click, and the menu stays open until it is used, holding the keyboard: Escape reaches it and closes
-// it. Once it has closed, the keyboard is the host window's again.
+// click, and the menu takes its own keys: Down and Return pick another scale. Opened again, it stays
+// open until it is used, holding the keyboard, and Escape closes it. Each time it has closed, the
+// keyboard is the host window's again.
 void checkScaleMenu (Report& report, Screen& screen, ::Window window, ::Window hostKeys, Vst3Instance& instance,
                      const juce::File& screenshots)
 {
@@ -276,10 +276,33 @@ void checkScaleMenu (Report& report, Screen& screen, ::Window window, ::Window h
     // The menu opens over the box, under the pointer, which leaves in the same breath: JUCE takes a
     // release over a menu opened with the button down as a pick, and a busy machine may open it
     // between the press and the release.
-    const auto before = choiceIndex (*scale);
-    screen.click (window, scaleCombo.getCentre(), hostKeys);
     ::Window menu = 0;
-    if (! report.expect (eventually ([&] { return (menu = screen.popUp()) != 0; }), "a click on the scale box opens its menu"))
+    const auto opensWithTheKeyboard = [&] {
+        screen.click (window, scaleCombo.getCentre(), hostKeys);
+        return eventually ([&] { return (menu = screen.popUp()) != 0 && screen.focused() == menu; });
+    };
+
+    const auto first = choiceIndex (*scale);
+    if (! report.expect (opensWithTheKeyboard(), "a click on the scale box opens its menu, with the keyboard"))
+        return;
+
+    // Each Down moves the highlight (the menu is drawn anew before the next key is typed), and Return
+    // picks the item highlighted.
+    for (int step = 0; step < 2; ++step)
+    {
+        const auto shown = screen.picture (menu);
+        screen.type (XK_Down);
+        if (! report.expect (eventually ([&] { return screen.picture (menu) != shown; }), "Down moves the menu's highlight"))
+            return;
+    }
+    screen.type (XK_Return);
+    report.expect (eventually ([&] { return screen.popUp() == 0 && choiceIndex (*scale) != first; }),
+                   "Return picks the highlighted scale and closes the menu");
+    report.expect (screen.focused() == hostKeys && screen.typeReaches (hostKeys),
+                   "once the scale is picked, a key typed reaches the host's window");
+
+    const auto picked = choiceIndex (*scale);
+    if (! report.expect (opensWithTheKeyboard(), "the scale box's menu opens again"))
         return;
 
     std::this_thread::sleep_for (std::chrono::seconds (1));
@@ -290,7 +313,7 @@ void checkScaleMenu (Report& report, Screen& screen, ::Window window, ::Window h
 
     screen.type (XK_Escape);
     report.expect (eventually ([&] { return screen.popUp() == 0; }), "Escape closes the menu");
-    report.expect (choiceIndex (*scale) == before, "the scale is unchanged");
+    report.expect (choiceIndex (*scale) == picked, "the scale is unchanged");
     report.expect (screen.focused() == hostKeys && screen.typeReaches (hostKeys),
                    "once the menu has closed, a key typed reaches the host's window");
 }
