@@ -11,7 +11,8 @@
 // host's, destroyed while the drag is over it: before the drag leaves it, as JUCE looks at the
 // pointer to send it a position, and before the drop. Each drag must still end (its completion
 // called, the pointer let go). And replies to selection requests, the drag's data and the clipboard,
-// whose requestor window is gone by the time JUCE answers.
+// whose requestor window is gone by the time JUCE answers. And an XSETTINGS owner of the host's that
+// changes its settings and exits before JUCE reads them.
 // The "host" side talks through a display connection of this program's own.
 //
 // Usage: melvaro_foreign_window_errors (exits 77 without a display)
@@ -420,7 +421,25 @@ bool dragsOverVanishingTargets (DragSource& source)
            && dragOverVanishingTarget (source, "whose target vanished before the drop", beforeTheDrop);
 }
 
-int runChecks (DragSource& window)
+void changeSettings (::Window owner, uint32_t serial)
+{
+    const unsigned char noSettings[12] { LSBFirst, 0, 0, 0, (unsigned char) serial, 0, 0, 0, 0, 0, 0, 0 };
+    XChangeProperty (host, owner, atom ("_XSETTINGS_SETTINGS"), atom ("_XSETTINGS_SETTINGS"), 8, PropModeReplace,
+                     noSettings, (int) sizeof (noSettings));
+}
+
+// The XSETTINGS owner, as a settings daemon: it owns the selection for screen 0 and keeps the
+// settings (none) in a property of its window.
+::Window makeSettingsOwner()
+{
+    const auto window = XCreateSimpleWindow (host, DefaultRootWindow (host), 0, 0, 1, 1, 0, 0, 0);
+    changeSettings (window, 1);
+    XSetSelectionOwner (host, atom ("_XSETTINGS_S0"), window, CurrentTime);
+    XSync (host, False);
+    return window;
+}
+
+int runChecks (DragSource& window, ::Window settingsOwner)
 {
     auto* peer = window.getPeer();
     const auto nativeWindow = (::Window) peer->getNativeHandle();
@@ -472,6 +491,18 @@ int runChecks (DragSource& window)
         return 1;
     syncJuceConnection();
 
+    // JUCE reads the settings on the change's notice, and forgets the owner on its end's.
+    changeSettings (settingsOwner, 2);
+    XDestroyWindow (host, settingsOwner);
+    XSync (host, False);
+    if (! waitFor ([] { return juce::XWindowSystem::getInstance()->getXSettings() == nullptr; }))
+    {
+        std::printf ("FAILED: the window never noticed the XSETTINGS owner's end\n");
+        return 1;
+    }
+    syncJuceConnection();
+    std::printf ("ok: XSETTINGS changed, its owner vanished\n");
+
     return 0;
 }
 }   // namespace
@@ -504,6 +535,8 @@ int main()
     XMapWindow (host, hostWindow);
     XSync (host, False);
 
+    const auto settingsOwner = makeSettingsOwner();
+
     int result = 1;
     {
         juce::ScopedJuceInitialiser_GUI gui;
@@ -519,7 +552,7 @@ int main()
         realQueryPointer = symbols.xQueryPointer;
         symbols.xGetInputFocus = getInputFocusThenDestroyIt;
         symbols.xQueryPointer = queryPointerThenDestroyWindow;
-        result = runChecks (window);
+        result = runChecks (window, settingsOwner);
         symbols.xGetInputFocus = realGetInputFocus;
         symbols.xQueryPointer = realQueryPointer;
     }
