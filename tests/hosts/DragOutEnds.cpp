@@ -11,6 +11,8 @@
 //   reports its end, and the pointer is let go.
 //
 // Usage: melvaro_drag_out (exits 77 without a display)
+#include "XDisplayChecks.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xatom.h>
@@ -334,24 +336,16 @@ private:
     ::Window sourceWindow = 0;
 };
 
-int reportXError (Display*, XErrorEvent* error)
-{
-    std::printf ("X returned error %d (request %d)\n", (int) error->error_code, (int) error->request_code);
-    return 0;
-}
 }   // namespace
 
 int main()
 {
-    const auto* displayName = std::getenv ("DISPLAY");
-    if (displayName == nullptr || *displayName == 0)
-    {
-        std::printf ("No display: this test runs under scripts/test.sh, which starts Xvfb (or set DISPLAY).\n");
-        return 77;
-    }
+    const auto* displayName = XDisplayChecks::namedDisplay();
+    if (displayName == nullptr)
+        return XDisplayChecks::skipped;
 
     XInitThreads();
-    XSetErrorHandler (reportXError);
+    XSetErrorHandler (XDisplayChecks::printXError);
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
     {

@@ -19,6 +19,8 @@
 
 // JUCE's X11 declarations: its connection, its lock and the table of libX11's functions it calls.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "XDisplayChecks.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xatom.h>
@@ -509,12 +511,9 @@ int runChecks (DragSource& window, ::Window settingsOwner)
 
 int main()
 {
-    const auto* displayName = std::getenv ("DISPLAY");
-    if (displayName == nullptr || *displayName == 0)
-    {
-        std::printf ("No display: this test runs under scripts/test.sh, which starts Xvfb (or set DISPLAY).\n");
-        return 77;
-    }
+    const auto* displayName = XDisplayChecks::namedDisplay();
+    if (displayName == nullptr)
+        return XDisplayChecks::skipped;
 
     XSetErrorHandler (endOnXError);
     host = XOpenDisplay (nullptr);

@@ -11,6 +11,7 @@
 // On the X display in DISPLAY (exits with 77 without one); the second window's picture after each
 // step lands in SCREENSHOT_DIR.
 #include "Vst3Instance.h"
+#include "XDisplayChecks.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -422,12 +423,8 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const char* display = std::getenv ("DISPLAY");
-    if (display == nullptr || *display == '\0')
-    {
-        std::printf ("No display: this check runs under scripts/test.sh, which starts Xvfb (or set DISPLAY).\n");
-        return 77;
-    }
+    if (XDisplayChecks::namedDisplay() == nullptr)
+        return XDisplayChecks::skipped;
 
     // Hosts own the process's X set-up: JUCE installs an error handler only in its own applications,
     // and Xlib's default one ends the process at the first error (JUCE's windows cause BadAtom

@@ -9,6 +9,7 @@
 // Usage: melvaro_window_first_frame SCREENSHOT_DIR (exits 77 without a display)
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1   // JUCE's display connection, to send the map at once
 #include "engine/SonvexAudioProcessor.h"
+#include "XDisplayChecks.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -212,12 +213,9 @@ int check (Display* observer, const juce::File& screenshots)
 
 int main (int argc, char** argv)
 {
-    const auto* displayName = std::getenv ("DISPLAY");
-    if (displayName == nullptr || *displayName == 0)
-    {
-        std::printf ("No display: this test runs under scripts/test.sh, which starts Xvfb (or set DISPLAY).\n");
-        return 77;
-    }
+    const auto* displayName = XDisplayChecks::namedDisplay();
+    if (displayName == nullptr)
+        return XDisplayChecks::skipped;
     if (argc < 2)
     {
         std::printf ("usage: melvaro_window_first_frame SCREENSHOT_DIR\n");

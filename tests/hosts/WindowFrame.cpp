@@ -6,6 +6,8 @@
 // leaves in Xlib's buffer stays there.
 //
 // Usage: melvaro_window_frame (exits 77 without a display)
+#include "XDisplayChecks.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
@@ -133,26 +135,15 @@ private:
     int result = 1;
 };
 
-// JUCE leaves X errors to the program when it is not a JUCE application, as a plug-in's host does;
-// Xlib's own handler would end the program at the first one (JUCE's window sets a property whose
-// atom is missing without a window manager).
-int reportXError (Display*, XErrorEvent* error)
-{
-    std::printf ("X returned error %d (request %d)\n", (int) error->error_code, (int) error->request_code);
-    return 0;
-}
 }   // namespace
 
 int main()
 {
-    const auto* displayName = std::getenv ("DISPLAY");
-    if (displayName == nullptr || *displayName == 0)
-    {
-        std::printf ("No display: this test runs under scripts/test.sh, which starts Xvfb (or set DISPLAY).\n");
-        return 77;
-    }
+    const auto* displayName = XDisplayChecks::namedDisplay();
+    if (displayName == nullptr)
+        return XDisplayChecks::skipped;
 
-    XSetErrorHandler (reportXError);
+    XSetErrorHandler (XDisplayChecks::printXError);
     auto* observer = XOpenDisplay (nullptr);
     if (observer == nullptr)
     {
