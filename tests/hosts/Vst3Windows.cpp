@@ -12,6 +12,7 @@
 // step lands in SCREENSHOT_DIR.
 #include "Vst3Instance.h"
 #include "XDisplayChecks.h"
+#include "XPicture.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,6 +35,8 @@ using namespace HostChecks;
 
 namespace
 {
+using XDisplayChecks::Picture;
+
 // A host's top-level window around one plug-in view, following the view's size.
 class HostWindow : public juce::Component
 {
@@ -54,38 +57,6 @@ public:
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
-
-// What a window shows on the X server, the windows inside it included: one 24-bit RGB value a pixel.
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<unsigned long> pixels;
-
-    bool operator!= (const Picture& other) const { return pixels != other.pixels; }
-
-    bool differsWithin (const Picture& other, juce::Rectangle<int> area) const
-    {
-        if (other.width != width || other.height != height)
-            return true;
-        for (int y = area.getY(); y < juce::jmin (area.getBottom(), height); ++y)
-            for (int x = area.getX(); x < juce::jmin (area.getRight(), width); ++x)
-                if (pixels[(size_t) (y * width + x)] != other.pixels[(size_t) (y * width + x)])
-                    return true;
-        return false;
-    }
-
-    void writePng (const juce::File& file) const
-    {
-        juce::Image image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), true);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | pixels[(size_t) (y * width + x)])));
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
 };
 
 // Reads what windows show on the X server, and acts as the person in front of it.
@@ -111,17 +82,7 @@ public:
         if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
             return {};
 
-        XImage* image = XGetImage (display, window, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return {};
-
-        Picture result { attributes.width, attributes.height, {} };
-        result.pixels.reserve ((size_t) attributes.width * (size_t) attributes.height);
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x)
-                result.pixels.push_back (XGetPixel (image, x, y) & 0xffffff);
-        XDestroyImage (image);
-        return result;
+        return Picture::of (display, window, attributes.width, attributes.height);
     }
 
     // A plain window that takes the keyboard, as a window manager gives it to the window the user

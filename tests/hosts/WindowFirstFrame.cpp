@@ -10,6 +10,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1   // JUCE's display connection, to send the map at once
 #include "engine/SonvexAudioProcessor.h"
 #include "XDisplayChecks.h"
+#include "XPicture.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,6 +25,8 @@
 
 namespace
 {
+using XDisplayChecks::Picture;
+
 // What the host's window shows before the plug-in's window is mapped in it.
 constexpr unsigned long hostColour = 0xff00ff;
 constexpr unsigned long editorBackground = 0x0f070e;
@@ -50,47 +53,6 @@ public:
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
-
-// What an area of the screen shows, as the X server has it.
-struct Picture
-{
-    int width = 0, height = 0;
-    std::vector<unsigned long> pixels;
-
-    static Picture of (Display* display, ::Window window, int width, int height)
-    {
-        Picture picture { width, height, {} };
-        XSync (display, False);
-        auto* image = XGetImage (display, window, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return picture;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                picture.pixels.push_back (XGetPixel (image, x, y) & 0xffffff);
-        XDestroyImage (image);
-        return picture;
-    }
-
-    int count (unsigned long rgb) const
-    {
-        int n = 0;
-        for (auto pixel : pixels)
-            n += pixel == rgb ? 1 : 0;
-        return n;
-    }
-
-    void writePng (const juce::File& file) const
-    {
-        juce::Image image (juce::Image::RGB, juce::jmax (1, width), juce::jmax (1, height), true);
-        for (int y = 0; y < height && ! pixels.empty(); ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | pixels[(size_t) (y * width + x)])));
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-    }
 };
 
 // Polls the screen on the message thread, between the window's own messages, until the first
