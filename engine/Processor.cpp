@@ -41,6 +41,7 @@ SonvexAudioProcessor::SonvexAudioProcessor()
 SonvexAudioProcessor::~SonvexAudioProcessor()
 {
     // No preset step or restore may run while the members go away.
+    messageThreadHold.hold();
     stopTimer();
     cancelPendingUpdate();
 }

@@ -14,19 +14,40 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Melvaro's audio processor: the 24 host parameters, the seven chord slots, factory and user
 // presets, the orbit planets, the saved state and the real-time MIDI engine.
 //
-// Threads: the message thread constructs it and runs every slot, preset, planet and state writer;
-// the host's audio thread runs prepareToPlay, releaseResources and processBlock, which never lock,
-// allocate or wait; any host thread may save or restore the state. What crosses threads is
-// grouped below with a note on who writes and who reads it.
+// Threads: the message thread runs every slot, preset, planet and state writer; the host's audio
+// thread runs prepareToPlay, releaseResources and processBlock, which never lock, allocate or wait;
+// any host thread may save or restore the state. A host constructs and frees it on the message
+// thread or, for LV2, on a thread of its own while the plug-in's message thread runs. What crosses
+// threads is grouped below with a note on who writes and who reads it.
 class SonvexAudioProcessor : public juce::AudioProcessor,
                              private juce::AsyncUpdater,
                              private juce::Timer
 {
+    // Freed from a thread other than the message thread, the processor holds that thread between
+    // two messages from the start of its destructor until its last member is gone: JUCE's timers
+    // and async updates (its own and the parameter tree's) may be running there, and stopping them
+    // does not wait for a call in progress. The first member, so that it goes last.
+    class MessageThreadHold
+    {
+    public:
+        void hold()
+        {
+            if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+                messageManager != nullptr && ! messageManager->currentThreadHasLockedMessageManager())
+                lock.emplace();
+        }
+
+    private:
+        std::optional<juce::MessageManagerLock> lock;
+    };
+    MessageThreadHold messageThreadHold;
+
 public:
     SonvexAudioProcessor();
     ~SonvexAudioProcessor() override;

@@ -178,7 +178,9 @@ TEST_F (EditorLifecycle, OpensAndClosesTwoHundredTimesInEveryStateWithNothingLef
         // A close during a drag removes the export no drop was sent for (its end may never come:
         // the app may be quitting) and keeps the one a program may be reading.
         if (state == LeftOpen::padDrag && ! draggedFiles.empty())
+        {
             EXPECT_EQ (draggedFiles.back().existsAsFile(), (bool) dropsSent.back()) << "drop sent: " << dropsSent.back();
+        }
 
         // Whatever the window held is released with it.
         h.runBlocks (4);
