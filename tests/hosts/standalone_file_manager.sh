@@ -137,18 +137,24 @@ out_and_back() {
 step "pad 2 dragged into the folder, out over the desktop and back in lands whole"
 drag_pad_into_folder 07-pad-landed-after-leaving out_and_back
 
+# start_drag_left_held: notes what the folder and the exports hold, then drags pad 2 over the
+# folder's free space and keeps the button down there, for a drag that ends other than by a drop.
+start_drag_left_held() {
+    folder_before="$(files_in "$folder")" exports_before="$(files_in "$chords")"
+    xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
+    sleep 0.2
+    xdotool mousedown 1
+    move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" 8
+    hover "${FREE_SPACE[@]}"
+}
+exported() { [ "$(files_in "$chords")" != "$exports_before" ]; }
+
 step "pad 2 dragged into the folder and cancelled with Escape lands nothing; its export goes; the next click plays pad 1"
-folder_before="$(files_in "$folder")" exports_before="$(files_in "$chords")"
-xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
-sleep 0.2
-xdotool mousedown 1
-move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" 8
-hover "${FREE_SPACE[@]}"
+start_drag_left_held
 # The keyboard focus goes to the file manager, as a window manager may give it: the drag's Escape
 # must reach the drag all the same.
 xdotool windowfocus "$fm_window" 2> /dev/null
 [ "$(xdotool getwindowfocus 2> /dev/null)" = "$fm_window" ] || fail "the file manager did not get the keyboard focus"
-exported() { [ "$(files_in "$chords")" != "$exports_before" ]; }
 exported || fail "the drag wrote no export"
 xdotool key Escape
 # The export goes when the drag ends with no drop sent (a drop sent would keep it), and the button is
@@ -160,12 +166,7 @@ echo "ok: nothing landed and the export was removed"
 click_until_changed 08-pad-1-after-escape "${PAD_1[@]}" "${READOUT_LEFT[@]}"
 
 step "Alt+F4 (the close button's shortcut) quits the app during a drag into the folder: nothing lands, the drag's export goes; the settings hold the dropped file's chords"
-folder_before="$(files_in "$folder")" exports_before="$(files_in "$chords")"
-xdotool mousemove $((content_x + PAD_2[0])) $((content_y + PAD_2[1]))
-sleep 0.2
-xdotool mousedown 1
-move_in_steps $((content_x + PAD_2[0])) $((content_y + PAD_2[1])) "${FREE_SPACE[@]}" 8
-hover "${FREE_SPACE[@]}"
+start_drag_left_held
 exported || fail "the drag wrote no export"
 quit_standalone "$reader" alt+F4
 xdotool mouseup 1
