@@ -116,11 +116,11 @@ app_running() {
     alive "$app_pid"
 }
 
-# expect_clean_exit LOG WHAT: the app, asked to quit, ends within 30 s with status 0 and wrote no
-# assertion or leak report to LOG.
+# expect_clean_exit LOG WHAT [SECONDS]: the app, asked to quit, ends within SECONDS (30) with
+# status 0 and wrote no assertion or leak report to LOG.
 expect_clean_exit() {
-    local log="$1" what="$2" status
-    poll 30 eval '! app_running' || fail "$what did not quit"
+    local log="$1" what="$2" seconds="${3:-30}" status
+    poll "$seconds" eval '! app_running' || fail "$what did not quit within $seconds s"
     wait "$app_pid"
     status=$?
     [ "$status" -eq 0 ] || { cat "$log"; fail "$what exited with status $status"; }

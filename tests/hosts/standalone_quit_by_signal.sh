@@ -48,19 +48,6 @@ restart_app() {
     painted 16 92 259 69 || fail "the sidebar's key chips were never drawn"
 }
 
-# ended_cleanly SIGNAL: the app ends within 10 s of the signal (it takes under half a second), with
-# status 0 and no assertion.
-ended_cleanly() {
-    local signal="$1" status
-    poll 10 eval '! app_running' || fail "SIG$signal: the app still runs 10 s later"
-    wait "$app_pid"
-    status=$?
-    [ "$status" -eq 0 ] || { cat "$SCREENSHOTS/app.log"; fail "SIG$signal ended the app with status $status"; }
-    if grep -E "JUCE Assertion failure|Leaked objects detected" "$SCREENSHOTS/app.log"; then
-        fail "SIG$signal: the app reported an assertion or a leak"
-    fi
-}
-
 start_session
 settings="$HOME/.config/Melvaro.settings"
 
@@ -73,7 +60,8 @@ for signal in TERM INT HUP; do
     pick_key "$key" "key-$key"
     keep_screenshot "key-$key-then-$signal"
     kill -s "$signal" "$app_pid"
-    ended_cleanly "$signal"
+    # It takes under half a second.
+    expect_clean_exit "$SCREENSHOTS/app.log" "the app sent SIG$signal" 10
     [ "$(saved_key)" = "$key" ] || fail "after SIG$signal the saved key is '$(saved_key)', not $key"
     echo "ok: SIG$signal saved key $key"
     restart_app
