@@ -346,12 +346,9 @@ int main()
 
     XInitThreads();
     XSetErrorHandler (XDisplayChecks::printXError);
-    auto* display = XOpenDisplay (nullptr);
+    auto* display = XDisplayChecks::openDisplay (displayName);
     if (display == nullptr)
-    {
-        std::printf ("FAILED: could not open the display %s\n", displayName);
         return 1;
-    }
 
     int result = 1;
     {

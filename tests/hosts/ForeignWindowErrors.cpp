@@ -516,12 +516,9 @@ int main()
         return XDisplayChecks::skipped;
 
     XSetErrorHandler (endOnXError);
-    host = XOpenDisplay (nullptr);
+    host = XDisplayChecks::openDisplay (displayName);
     if (host == nullptr)
-    {
-        std::printf ("FAILED: could not open the display %s\n", displayName);
         return 1;
-    }
 
     // The atoms a window manager would have made: JUCE uses them only when they exist and sends
     // None in their place otherwise, which the X server refuses.

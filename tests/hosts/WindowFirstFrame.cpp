@@ -185,12 +185,9 @@ int main (int argc, char** argv)
     }
 
     XSetErrorHandler (reportXError);
-    auto* observer = XOpenDisplay (nullptr);
+    auto* observer = XDisplayChecks::openDisplay (displayName);
     if (observer == nullptr)
-    {
-        std::printf ("FAILED: could not open the display %s\n", displayName);
         return 1;
-    }
 
     TemporaryHome home;
     int result = 1;

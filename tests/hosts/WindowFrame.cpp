@@ -144,12 +144,9 @@ int main()
         return XDisplayChecks::skipped;
 
     XSetErrorHandler (XDisplayChecks::printXError);
-    auto* observer = XOpenDisplay (nullptr);
+    auto* observer = XDisplayChecks::openDisplay (displayName);
     if (observer == nullptr)
-    {
-        std::printf ("FAILED: could not open the display %s\n", displayName);
         return 1;
-    }
 
     int result = 1;
     {

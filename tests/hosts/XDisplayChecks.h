@@ -23,6 +23,15 @@ inline const char* namedDisplay()
     return nullptr;
 }
 
+// A connection of the check's own to that display; without one, says so and returns nullptr.
+inline Display* openDisplay (const char* name)
+{
+    auto* display = XOpenDisplay (name);
+    if (display == nullptr)
+        std::printf ("FAILED: could not open the display %s\n", name);
+    return display;
+}
+
 // JUCE leaves X errors to the program when it is not a JUCE application, as a plug-in's host does;
 // Xlib's own handler would end the program at the first one (JUCE's window sets a property whose
 // atom is missing without a window manager). A check that judges X errors installs its own handler.
