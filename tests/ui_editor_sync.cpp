@@ -218,6 +218,37 @@ TEST_F (SyncTest, ParameterChangesReachTheirWidgets)
     EXPECT_EQ (selectedFlags (A::arpOctaveChips (e)), std::vector<bool> ({ 0, 0, 0 }));
 }
 
+// A pick in a combo box's menu tells the editor a message later (the box notifies asynchronously):
+// a tick in between must not put the old choice back, or the pick is lost. A change of the
+// parameter after the pick still moves the box.
+TEST_F (SyncTest, APickInAComboBoxSurvivesATickBeforeItsChangeMessage)
+{
+    auto& e = openEditor();
+    A::tick (e);
+
+    struct Case
+    {
+        const char* paramId;
+        juce::ComboBox& box;
+        int picked, changedByHost;
+    };
+    const Case cases[] = { { ParamIDs::scale, A::scaleCombo (e), 22, 3 }, { ParamIDs::seqPattern, A::patternCombo (e), 5, 2 } };
+
+    for (const auto& c : cases)
+    {
+        c.box.setSelectedItemIndex (c.picked);   // as the menu's result does
+        A::tick (e);
+        gui::pumpMessages();
+        A::tick (e);
+        EXPECT_EQ (juce::roundToInt (processor().parameterTree.getRawParameterValue (c.paramId)->load()), c.picked) << c.paramId;
+        EXPECT_EQ (c.box.getSelectedItemIndex(), c.picked) << c.paramId;
+
+        setParam (c.paramId, (float) c.changedByHost);
+        A::tick (e);
+        EXPECT_EQ (c.box.getSelectedItemIndex(), c.changedByHost) << c.paramId;
+    }
+}
+
 TEST_F (SyncTest, KeysAreSpelledForTheirScale)
 {
     struct Case

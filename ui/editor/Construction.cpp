@@ -156,7 +156,7 @@ void SonvexAudioProcessorEditor::buildSidebar()
     juce::StringArray scaleNames;
     for (int i = 0; i < MusicTheory::NUM_SCALES; ++i)
         scaleNames.add (MusicTheory::getScaleName (i));
-    addChoiceCombo (scaleCombo, scaleNames, ParamIDs::scale);
+    addChoiceCombo (scaleCombo, scaleComboShows, scaleNames, ParamIDs::scale);
 
     addSectionLabel (chordTypeSection, "CHORD TYPE");
     juce::StringArray chordTypes;
@@ -228,7 +228,7 @@ void SonvexAudioProcessorEditor::buildSidebar()
     juce::StringArray patternNames;
     for (int i = 0; i < NUM_SEQ_PATTERNS; ++i)
         patternNames.add (seqPatternDefs[i].name);
-    addChoiceCombo (patternCombo, patternNames, ParamIDs::seqPattern);
+    addChoiceCombo (patternCombo, patternComboShows, patternNames, ParamIDs::seqPattern);
 
     addSectionLabel (rateSection, "RATE");
     addChipRow (seqRateChips, sidebarContent, juce::StringArray { "1/8", "1/16" }, allIn (od::pink),
@@ -245,7 +245,8 @@ void SonvexAudioProcessorEditor::addSectionLabel (SidebarSection section, const 
 }
 
 // A sidebar combo box whose item i writes choice i of the parameter.
-void SonvexAudioProcessorEditor::addChoiceCombo (juce::ComboBox& combo, const juce::StringArray& items, const char* paramId)
+void SonvexAudioProcessorEditor::addChoiceCombo (juce::ComboBox& combo, int& shows, const juce::StringArray& items,
+                                                 const char* paramId)
 {
     combo.addItemList (items, 1);
     combo.setWantsKeyboardFocus (ownsTheKeyboard());   // in a plug-in, keys belong to the host
@@ -253,9 +254,10 @@ void SonvexAudioProcessorEditor::addChoiceCombo (juce::ComboBox& combo, const ju
     combo.setColour (juce::ComboBox::textColourId, od::textChip);
     combo.setColour (juce::ComboBox::outlineColourId, od::ink (0x14));
     combo.setColour (juce::ComboBox::arrowColourId, od::headingGrey);
-    combo.onChange = [this, &combo, paramId] {
-        if (const int k = combo.getSelectedItemIndex(); k >= 0)
-            setParam (paramId, (float) k);
+    combo.onChange = [this, &combo, &shows, paramId] {
+        shows = combo.getSelectedItemIndex();
+        if (shows >= 0)
+            setParam (paramId, (float) shows);
     };
     sidebarContent.addAndMakeVisible (combo);
 }

@@ -99,7 +99,7 @@ private:
     void showView();   // the view orbitView names
     void addSectionLabel (SidebarSection section, const juce::String& text);
     juce::Label& sectionLabel (SidebarSection section) { return *sectionLabels[section]; }
-    void addChoiceCombo (juce::ComboBox& combo, const juce::StringArray& items, const char* paramId);
+    void addChoiceCombo (juce::ComboBox& combo, int& shows, const juce::StringArray& items, const char* paramId);
     // Only the Standalone's window takes keys: a plug-in's leaves them to its host.
     bool ownsTheKeyboard() const noexcept { return processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
     // The design's scale, the smaller of width / 1000 and height / 772 (1 for an empty window), and
@@ -212,6 +212,10 @@ private:
     juce::OwnedArray<juce::Label> sectionLabels;
     juce::Label arpInfoLabel;
     juce::ComboBox scaleCombo, patternCombo;
+    // The item each combo box is known to show, set by the sync and by the box's change message.
+    // A box tells of a pick one message later (juce::ComboBox notifies asynchronously): until then
+    // it differs from what is known, and the sync leaves it alone rather than undo the pick.
+    int scaleComboShows = -1, patternComboShows = -1;
     OdStepper inversionStepper, octaveStepper;
     OdKnob strumKnob, humanizeKnob;
     OdToggleCard snapCard, soundCard, arpCard, latchCard, seqCard;

@@ -45,10 +45,14 @@ void setKnobValue (OdKnob& knob, float raw)
     }
 }
 
-void setComboIndex (juce::ComboBox& combo, int index)
+// Shows a parameter's choice in its combo box, unless the box holds a pick whose change message
+// has not arrived yet: the parameter still has the old choice then.
+void followChoice (juce::ComboBox& combo, int& shows, int choice)
 {
-    if (combo.getSelectedItemIndex() != index)
-        combo.setSelectedItemIndex (index, juce::dontSendNotification);
+    if (combo.getSelectedItemIndex() != shows || shows == choice)
+        return;
+    combo.setSelectedItemIndex (choice, juce::dontSendNotification);
+    shows = combo.getSelectedItemIndex();
 }
 
 void setAlphaOfAll (juce::OwnedArray<OdChip>& chips, float alpha)
@@ -163,7 +167,7 @@ void SonvexAudioProcessorEditor::syncSidebarChips()
     for (int i = 0; i < voicingChips.size(); ++i)
         setSelected (*voicingChips[i], voicing == i);
 
-    setComboIndex (scaleCombo, scale);
+    followChoice (scaleCombo, scaleComboShows, scale);
 }
 
 void SonvexAudioProcessorEditor::syncSteppersAndKnobs()
@@ -217,7 +221,7 @@ void SonvexAudioProcessorEditor::syncSequencerControls()
     const bool seqOn = readSwitchParam (parameterValues.seqOn);
     const int rate = readIntParam (parameterValues.seqRate);
 
-    setComboIndex (patternCombo, readIntParam (parameterValues.seqPattern));
+    followChoice (patternCombo, patternComboShows, readIntParam (parameterValues.seqPattern));
     for (int i = 0; i < seqRateChips.size(); ++i)
         setSelected (*seqRateChips[i], seqOn && rate == i);
 
