@@ -57,13 +57,22 @@ keep_screenshot 01-jalv-first-run
 
 step "the plug-in's MIDI output goes to a monitor"
 midi_log="$SCREENSHOTS/midi.txt"
-stdbuf -oL jack_midi_dump melvaro-monitor > "$midi_log" 2>&1 &
-session_pids+=($!)
-ports_ready() { jack_lsp 2> /dev/null | grep -qx 'melvaro-monitor:input' && jack_lsp 2> /dev/null | grep -qx 'melvaro:out'; }
+# A busy server may turn a client away now and then ("Cannot open ... client"): the monitor is
+# started again if it went, and the connection asked for again until it stands.
+start_monitor() {
+    stdbuf -oL jack_midi_dump melvaro-monitor >> "$midi_log" 2>&1 &
+    monitor_pid=$!
+    session_pids+=($monitor_pid)
+}
+start_monitor
+ports_ready() {
+    kill -0 "$monitor_pid" 2> /dev/null || start_monitor
+    jack_lsp 2> /dev/null | grep -qx 'melvaro-monitor:input' && jack_lsp 2> /dev/null | grep -qx 'melvaro:out'
+}
 poll 30 ports_ready || { jack_lsp; fail "the plug-in's MIDI output or the monitor's input is missing"; }
-jack_connect melvaro:out melvaro-monitor:input || fail "could not connect the plug-in's MIDI output"
 linked() { jack_lsp -c melvaro:out 2> /dev/null | grep -q 'melvaro-monitor:input'; }
-poll 30 linked || fail "the MIDI connection did not come up"
+link_monitor() { linked || { jack_connect melvaro:out melvaro-monitor:input > /dev/null 2>&1; linked; }; }
+poll 30 link_monitor || fail "could not connect the plug-in's MIDI output to the monitor"
 
 step "first-run overlay: key F#, start"
 click_until_changed 02-key-f-sharp "${KEY_F_SHARP[@]}" "${KEY_F_SHARP_CHIP[@]}"
