@@ -86,8 +86,10 @@ start_session() {
     export JACK_NO_AUDIO_RESERVATION=1
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$SCREENSHOTS/jackd.log" 2>&1 &
     session_pids+=($!)
-    jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 30 > /dev/null 2>&1 \
-        || { cat "$SCREENSHOTS/jackd.log"; fail "the JACK server did not start"; }
+    # On a busy machine the server may turn jack_wait's own client away while it starts up: it is
+    # asked again until the server answers.
+    server_answers() { jack_wait --server "$JACK_DEFAULT_SERVER" --wait --timeout 10 > /dev/null 2>&1; }
+    poll 30 server_answers || { cat "$SCREENSHOTS/jackd.log"; fail "the JACK server did not start"; }
 
     cat > "$HOME/.asoundrc" << 'EOF'
 pcm.!default {
